@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Amounts are held as text, as the prices in the product list and the subtotal label are.
+
+// Text to number: optional spaces, an optional sign, digits with at most one decimal separator,
+// an optional exponent (E or e, an optional sign, digits), optional spaces. Anything else fails
+// with DataError "'<text>' is not a valid floating point value".
+long double amountToNumber(const QString &text, QChar decimalSeparator);
+long double amountToNumber(const QString &text);
+
+// Number to text: 15 significant digits, no trailing zeros, fixed notation from 0.0001 to below
+// 1E15, otherwise exponent form ("1,5E-5", "1E15"); zero is "0".
+QString numberToAmount(long double value, QChar decimalSeparator);
+QString numberToAmount(long double value);
+
+// The decimal separator of the user's regional settings (LC_NUMERIC).
+QChar localeDecimalSeparator();

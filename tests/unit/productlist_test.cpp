@@ -1,0 +1,5 @@
+#include "datafiles/productlist.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProductList, Placeholder) { SUCCEED(); }
