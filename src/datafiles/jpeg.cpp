@@ -1,4 +1,155 @@
 #include "datafiles/jpeg.h"
+
 #include "datafiles/error.h"
-// placeholder until the real implementation lands
-QImage decodeJpeg(const QByteArray &) { throw DataError("not implemented"); }
+#include "datafiles/picture.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return; the decoder jumps
+// back to the point where decoding started and turns libjpeg's own message into a DataError.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// libjpeg only warns when the picture data ends early and fills the rest of the picture with
+// grey; such a picture is incomplete, so those warnings fail like errors. Other warnings and
+// trace messages are dropped, as nothing here prints to the console.
+void onMessage(j_common_ptr info, int level)
+{
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        jumpBack(info);
+}
+
+void ignoreOutput(j_common_ptr) {}
+
+QRgb rgbFromCmyk(int c, int m, int y, int k, bool inverted)
+{
+    // An Adobe marker means the file stores 255 minus each ink, the way such files come.
+    if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+    }
+    return qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+}
+
+// Owns the libjpeg decompressor. Everything that can jump back runs inside decode(), whose frame
+// holds no object with a destructor; the picture is a member, so it stays valid across a jump.
+class JpegReader {
+public:
+    JpegReader()
+    {
+        info.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = jumpBack;
+        errors.base.emit_message = onMessage;
+        errors.base.output_message = ignoreOutput;
+        jpeg_create_decompress(&info);
+    }
+    ~JpegReader() { jpeg_destroy_decompress(&info); }
+    JpegReader(const JpegReader &) = delete;
+    JpegReader &operator=(const JpegReader &) = delete;
+
+    // Returns false with message() set when libjpeg refuses the data.
+    bool decode(const QByteArray &bytes);
+    const char *message() const { return errors.message; }
+    QImage picture;
+
+private:
+    void chooseOutput();
+    void readRows();
+    void readCmykRows();
+
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    std::vector<JSAMPLE> cmykRow;
+};
+
+bool JpegReader::decode(const QByteArray &bytes)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    checkPictureSize(info.image_width, info.image_height);
+    chooseOutput();
+    jpeg_start_decompress(&info);
+    if (info.out_color_space == JCS_CMYK)
+        readCmykRows();
+    else
+        readRows();
+    // The rows are complete; what follows them (the end marker, trailing bytes) is not needed.
+    return true;
+}
+
+void JpegReader::chooseOutput()
+{
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        info.out_color_space = JCS_GRAYSCALE;
+        picture = QImage(info.image_width, info.image_height, QImage::Format_Grayscale8);
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        info.out_color_space = JCS_CMYK;
+        picture = QImage(info.image_width, info.image_height, QImage::Format_RGB32);
+        cmykRow.resize(std::size_t(info.image_width) * 4);
+        break;
+    default:
+        info.out_color_space = JCS_RGB;
+        picture = QImage(info.image_width, info.image_height, QImage::Format_RGB888);
+        break;
+    }
+    if (picture.isNull())
+        throw DataError("Not enough memory for the picture");
+}
+
+void JpegReader::readRows()
+{
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = picture.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+}
+
+void JpegReader::readCmykRows()
+{
+    const bool inverted = info.saw_Adobe_marker;
+    while (info.output_scanline < info.output_height) {
+        auto *target = reinterpret_cast<QRgb *>(picture.scanLine(int(info.output_scanline)));
+        JSAMPROW row = cmykRow.data();
+        jpeg_read_scanlines(&info, &row, 1);
+        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+            const JSAMPLE *ink = row + 4 * x;
+            target[x] = rgbFromCmyk(ink[0], ink[1], ink[2], ink[3], inverted);
+        }
+    }
+}
+
+} // namespace
+
+QImage decodeJpeg(const QByteArray &bytes)
+{
+    JpegReader reader;
+    if (!reader.decode(bytes))
+        throw DataError(reader.message());
+    return reader.picture.convertToFormat(QImage::Format_RGB32);
+}

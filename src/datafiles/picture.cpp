@@ -1,5 +1,92 @@
 #include "datafiles/picture.h"
+
+#include "datafiles/bmp.h"
 #include "datafiles/error.h"
-// placeholder until the real implementation lands
-QImage loadPicture(const QString &) { throw DataError("not implemented"); }
-QString pictureExtension(const QString &) { return {}; }
+#include "datafiles/ico.h"
+#include "datafiles/jpeg.h"
+#include "datafiles/metafile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using Decoder = QImage (*)(const QByteArray &);
+
+Decoder decoderFor(const QString &extension)
+{
+    const QString kind = extension.toLower();
+    if (kind == u"bmp")
+        return decodeBmp;
+    if (kind == u"jpg" || kind == u"jpeg")
+        return decodeJpeg;
+    if (kind == u"ico")
+        return decodeIco;
+    if (kind == u"wmf")
+        return decodeWmf;
+    if (kind == u"emf")
+        return decodeEmf;
+    return nullptr;
+}
+
+// The path as the open-error text shows it: relative paths are put after the working directory
+// as they stand, without resolving "." or "..".
+QString fullPath(const QString &path)
+{
+    if (path.startsWith(u':') || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::currentPath() + u'/' + path;
+}
+
+// Qt words the refusal to open a directory in its own way; the text names the system's reason.
+QString openFailureReason(const QFile &file)
+{
+    return QFileInfo(file.fileName()).isDir() ? QStringLiteral("Is a directory")
+                                               : file.errorString();
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("Cannot open file \"%1\". %2")
+                            .arg(fullPath(path), openFailureReason(file))
+                            .toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw DataError(QStringLiteral("Cannot read file \"%1\". %2")
+                            .arg(fullPath(path), file.errorString())
+                            .toStdString());
+    return bytes;
+}
+
+} // namespace
+
+QString pictureExtension(const QString &path)
+{
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < nameStart)
+        return {};
+    return path.mid(dot + 1);
+}
+
+QImage loadPicture(const QString &path)
+{
+    const QString extension = pictureExtension(path);
+    const Decoder decode = decoderFor(extension);
+    if (!decode)
+        throw DataError(
+            QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
+    return decode(readWholeFile(path));
+}
+
+void checkPictureSize(qint64 width, qint64 height)
+{
+    if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels)
+        throw DataError(QStringLiteral("The picture is too large (%1 x %2 pixels)")
+                            .arg(width)
+                            .arg(height)
+                            .toStdString());
+}

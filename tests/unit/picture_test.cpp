@@ -1,0 +1,129 @@
+#include "datafiles/error.h"
+#include "datafiles/jpeg.h"
+#include "datafiles/picture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string failureOf(const QString &path)
+{
+    try {
+        loadPicture(path);
+    } catch (const DataError &error) {
+        return error.what();
+    }
+    return "(loaded)";
+}
+
+TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName)
+{
+    const struct {
+        const char *path;
+        const char *extension;
+    } cases[] = {
+        {"obrazky/rohlik.jpg", "jpg"}, {"obrazky/a.b.JPEG", "JPEG"}, {"obrazky/", ""},
+        {"obrazky/abc", ""},           {"obr.azky/abc", ""},         {"obrazky/abc.", ""},
+        {"noext", ""},                 {".bmp", "bmp"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pictureExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension))
+            << c.path;
+}
+
+// Runs each case in a fresh data folder as the working directory, as the program does.
+class LoadPicture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder.path()));
+        ASSERT_TRUE(QDir().mkpath("obrazky"));
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+
+    static void copyFixture(const char *fixture, const QString &to)
+    {
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURES_DIR "/") + QLatin1String(fixture), to));
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir folder;
+    QString previous;
+};
+
+TEST_F(LoadPicture, RefusesAnUnknownExtensionWithoutOpeningTheFile)
+{
+    write("obrazky/x.png", "not looked at");
+    const struct {
+        const char *path;
+        const char *text;
+    } cases[] = {
+        {"obrazky/x.png", "Unknown picture file extension (.png)"},
+        {"obrazky/missing.gif", "Unknown picture file extension (.gif)"},
+        {"noext", "Unknown picture file extension (.)"},
+        {"obrazky/", "Unknown picture file extension (.)"},
+        {"obrazky/abc", "Unknown picture file extension (.)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureOf(QString::fromUtf8(c.path)), c.text) << c.path;
+}
+
+TEST_F(LoadPicture, ChoosesTheDecoderWhateverTheCaseOfTheExtension)
+{
+    const QImage expected = decodeJpeg([] {
+        QFile file(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }());
+    for (const char *name : {"obrazky/a.jpg", "obrazky/b.JPG", "obrazky/c.Jpeg", "obrazky/d.jpeg"}) {
+        copyFixture("jpeg/baseline.jpg", QString::fromLatin1(name));
+        EXPECT_EQ(loadPicture(QString::fromLatin1(name)), expected) << name;
+    }
+}
+
+TEST_F(LoadPicture, OpenFailureNamesTheFullPathAndTheReason)
+{
+    ASSERT_TRUE(QDir().mkpath("obrazky/slozka.bmp"));
+    const QString here = QDir::currentPath();
+    const struct {
+        const char *path;
+        const char *reason;
+    } cases[] = {
+        {"obrazky/chybi.bmp", "No such file or directory"},
+        {"obrazky/../obrazky/chybi.jpg", "No such file or directory"},
+        {"obrazky/slozka.bmp", "Is a directory"},
+    };
+    for (const auto &c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        const QString expected = QStringLiteral("Cannot open file \"%1/%2\". %3")
+                                     .arg(here, path, QString::fromUtf8(c.reason));
+        EXPECT_EQ(failureOf(path), expected.toStdString());
+    }
+    const QString absolute = here + "/obrazky/chybi.jpeg";
+    EXPECT_EQ(failureOf(absolute),
+              QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                  .arg(absolute)
+                  .toStdString());
+}
+
+TEST_F(LoadPicture, DecodeFailureGivesTheDecodersText)
+{
+    write("obrazky/prazdny.jpg", "");
+    write("obrazky/text.jpg", "hello");
+    EXPECT_EQ(failureOf("obrazky/prazdny.jpg"), "Empty input file");
+    EXPECT_EQ(failureOf("obrazky/text.jpg"), "Not a JPEG file: starts with 0x68 0x65");
+}
+
+} // namespace
