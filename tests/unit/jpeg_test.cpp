@@ -1,8 +1,5 @@
-#include "datafiles/error.h"
 #include "datafiles/jpeg.h"
-
-#include <QFile>
-#include <QString>
+#include "picture_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +7,11 @@
 
 namespace {
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(FIXTURES_DIR "/jpeg/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return file.readAll();
-}
+QByteArray fixture(const char *name) { return readFixture(QStringLiteral("jpeg/") + name); }
 
 std::string failureOf(const QByteArray &bytes)
 {
-    try {
-        decodeJpeg(bytes);
-    } catch (const DataError &error) {
-        return error.what();
-    }
-    return "(decoded)";
+    return dataErrorOf([&] { decodeJpeg(bytes); });
 }
 
 // Every colour fixture is the same drawing: three upright stripes, red, green and blue, on a

@@ -1,6 +1,7 @@
-#include "datafiles/error.h"
+#include "datafiles/bmp.h"
 #include "datafiles/jpeg.h"
 #include "datafiles/picture.h"
+#include "picture_testing.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,7 @@ namespace {
 
 std::string failureOf(const QString &path)
 {
-    try {
-        loadPicture(path);
-    } catch (const DataError &error) {
-        return error.what();
-    }
-    return "(loaded)";
+    return dataErrorOf([&] { loadPicture(path); });
 }
 
 TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName)
@@ -82,14 +78,22 @@ TEST_F(LoadPicture, RefusesAnUnknownExtensionWithoutOpeningTheFile)
 
 TEST_F(LoadPicture, ChoosesTheDecoderWhateverTheCaseOfTheExtension)
 {
-    const QImage expected = decodeJpeg([] {
-        QFile file(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }());
-    for (const char *name : {"obrazky/a.jpg", "obrazky/b.JPG", "obrazky/c.Jpeg", "obrazky/d.jpeg"}) {
-        copyFixture("jpeg/baseline.jpg", QString::fromLatin1(name));
-        EXPECT_EQ(loadPicture(QString::fromLatin1(name)), expected) << name;
+    const struct {
+        const char *fixture;
+        const char *name;
+        QImage (*decode)(const QByteArray &);
+    } cases[] = {
+        {"jpeg/baseline.jpg", "obrazky/a.jpg", decodeJpeg},
+        {"jpeg/baseline.jpg", "obrazky/b.JPG", decodeJpeg},
+        {"jpeg/baseline.jpg", "obrazky/c.Jpeg", decodeJpeg},
+        {"jpeg/baseline.jpg", "obrazky/d.jpeg", decodeJpeg},
+        {"bmp/bits24.bmp", "obrazky/e.bmp", decodeBmp},
+        {"bmp/bits24.bmp", "obrazky/f.BMP", decodeBmp},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        copyFixture(c.fixture, name);
+        EXPECT_EQ(loadPicture(name), c.decode(readFixture(c.fixture))) << c.name;
     }
 }
 
