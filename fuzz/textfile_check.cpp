@@ -1,0 +1,120 @@
+// The text file reader over arbitrary bytes, against a plain line splitter.
+#include "checks.h"
+#include "support.h"
+
+#include "datafiles/error.h"
+#include "datafiles/textfile.h"
+
+#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The lines a reader must yield: the text ends at the first Ctrl-Z; a line's text ends at CR or
+// LF, and the reading goes on after the next LF; a last line needs no line end.
+std::vector<std::string> plainLines(std::string_view bytes)
+{
+    const std::string_view text = bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
+    std::vector<std::string> lines;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t textEnd = std::min(text.find_first_of("\r\n", position), text.size());
+        lines.emplace_back(text.substr(position, textEnd - position));
+        const std::size_t lineFeed = text.find('\n', textEnd);
+        position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+    }
+    return lines;
+}
+
+// One file in memory, rewritten for every input; the reader opens it by its /proc path.
+struct MemoryFile {
+    int fd = -1;
+    std::string path;
+};
+
+const MemoryFile &memoryFile()
+{
+    static const MemoryFile file = [] {
+        const int fd = ::memfd_create("pokladna-textfile", MFD_CLOEXEC);
+        require(fd >= 0, "memfd_create failed");
+        return MemoryFile{fd, "/proc/self/fd/" + std::to_string(fd)};
+    }();
+    return file;
+}
+
+void rewriteMemoryFile(std::string_view bytes)
+{
+    const int fd = memoryFile().fd;
+    require(::ftruncate(fd, 0) == 0, "ftruncate failed");
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+        require(n > 0, "pwrite failed");
+        written += std::size_t(n);
+    }
+}
+
+void requireLinesFrom(TextFile &file, const std::vector<std::string> &lines, std::size_t first)
+{
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        require(!file.atEnd(), "at end before line " + std::to_string(i));
+        require(file.readLine() == lines[i], "line " + std::to_string(i) + " differs");
+    }
+    require(file.atEnd(), "not at end after the last line");
+    require(file.readLine().empty(), "reading at the end yields text");
+    require(file.atEnd(), "reading at the end left the end");
+}
+
+// The input: a control byte (low 5 bits the length of the searched line, bit 5 a long first line,
+// bits 6-7 lines read before the search), then with bit 5 two bytes for the long line's length
+// (2^e - d, so it ends near a power-of-two buffer boundary), then the searched line, then the file.
+struct Layout {
+    std::string searched;
+    std::size_t readBeforeSearch = 0;
+    std::string file;
+};
+
+Layout layoutOf(FuzzInput input)
+{
+    Layout layout;
+    if (input.empty())
+        return layout;
+    const std::uint8_t control = input[0];
+    std::size_t offset = 1;
+    std::size_t padding = 0;
+    if (control & 0x20 && input.size() >= 3) {
+        const std::size_t power = std::size_t(1) << (input[1] % 23);
+        padding = power > input[2] ? power - input[2] : 0;
+        offset = 3;
+    }
+    layout.searched = std::string(bytesFrom(input, offset).substr(0, control & 0x1f));
+    offset += layout.searched.size();
+    layout.readBeforeSearch = control >> 6;
+    layout.file = std::string(padding, 'x');
+    layout.file += bytesFrom(input, offset);
+    return layout;
+}
+
+} // namespace
+
+void checkTextFile(FuzzInput input)
+{
+    const Layout layout = layoutOf(input);
+    const std::vector<std::string> lines = plainLines(layout.file);
+    rewriteMemoryFile(layout.file);
+
+    TextFile whole(memoryFile().path);
+    requireLinesFrom(whole, lines, 0);
+    whole.close();
+
+    TextFile searched(memoryFile().path);
+    const std::size_t skipped = std::min(layout.readBeforeSearch, lines.size());
+    for (std::size_t i = 0; i < skipped; ++i)
+        require(searched.readLine() == lines[i], "line " + std::to_string(i) + " differs before the search");
+    const auto found = std::find(lines.begin() + std::ptrdiff_t(skipped), lines.end(), layout.searched);
+    require(searched.skipPastLine(layout.searched) == (found != lines.end()),
+            "the search disagrees with the line-by-line reading");
+    requireLinesFrom(searched, lines, found == lines.end() ? lines.size() : std::size_t(found - lines.begin()) + 1);
+}
