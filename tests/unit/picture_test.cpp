@@ -131,3 +131,30 @@ TEST_F(LoadPicture, DecodeFailureGivesTheDecodersText)
 }
 
 } // namespace
+
+namespace {
+
+const QString projectDir = QStringLiteral(FIXTURES_DIR "/../..");
+
+// The sample data folder's pictures and the shop's logo are the project's own; each must load
+// and fit the pane it is shown in.
+TEST(ProjectPictures, LoadAndFitTheirPanes)
+{
+    const QDir folder(projectDir + "/example/obrazky");
+    const QStringList names = folder.entryList({"*.bmp", "*.jpg"}, QDir::Files);
+    ASSERT_TRUE(names.contains("trhovek.jpg") && names.contains("vyuctovani.jpg"));
+    for (const QString &name : names) {
+        const QImage picture = loadPicture(folder.filePath(name));
+        EXPECT_LE(picture.width(), 177) << name.toStdString();
+        EXPECT_LE(picture.height(), 321) << name.toStdString();
+        if (name.endsWith(u".bmp"))
+            EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+                      QImage(folder.filePath(name), "bmp").convertToFormat(QImage::Format_ARGB32))
+                << name.toStdString();
+    }
+    for (const char *cashier : {"muz.bmp", "zena.bmp"})
+        EXPECT_EQ(loadPicture(folder.filePath(cashier)).size(), QSize(89, 121)) << cashier;
+    EXPECT_EQ(loadPicture(projectDir + "/src/logo.jpg").size(), QSize(150, 96));
+}
+
+} // namespace
