@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <variant>
+#include <vector>
+
+namespace gdi {
+
+// The drawing objects a metafile creates, selects and deletes, in their own units.
+struct Pen {
+    quint32 style = 0;           // line style, end cap and join bits, cosmetic or geometric type
+    double width = 0;            // logical units; zero draws one pixel wide
+    QColor color = Qt::black;
+    bool cosmetic = false;       // always one pixel wide, whatever the mapping
+    std::vector<double> dashes;  // a user style's dash and gap lengths, in logical units
+};
+
+struct Brush {
+    enum class Kind { Solid, Null, Hatched, Pattern };
+    Kind kind = Kind::Solid;
+    QColor color = Qt::white;
+    int hatch = 0;
+    QImage pattern;
+    bool monochrome = false;  // a one-bit pattern takes the text and background colours
+};
+
+struct Font {
+    int height = 0;  // logical units; negative: the em height, positive: the cell height
+    int escapement = 0;  // tenths of a degree, counter-clockwise
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charset = 0;
+    int pitchAndFamily = 0;
+    QString face;
+};
+
+struct Palette {};
+
+// A region as a metafile of the older kind stores it, in logical units.
+struct Region {
+    QRegion area;
+};
+
+using Object = std::variant<std::monostate, Pen, Brush, Font, Palette, Region>;
+
+// The object table: slots that records fill, select from and empty. Its size is bounded by the
+// file's header, which the file was made with.
+class ObjectTable {
+public:
+    explicit ObjectTable(quint32 capacity) : capacity_(capacity) {}
+
+    bool put(quint32 index, Object object)
+    {
+        if (index >= capacity_)
+            return false;
+        while (slots_.size() <= index) {
+            empty_.insert(quint32(slots_.size()));
+            slots_.emplace_back();
+        }
+        empty_.erase(index);
+        slots_[index] = std::move(object);
+        return true;
+    }
+
+    // Puts the object into the lowest empty slot, as the older format numbers its objects.
+    bool add(Object object)
+    {
+        const quint32 index = empty_.empty() ? quint32(slots_.size()) : *empty_.begin();
+        return put(index, std::move(object));
+    }
+
+    const Object *get(quint32 index) const
+    {
+        if (index >= slots_.size() || std::holds_alternative<std::monostate>(slots_[index]))
+            return nullptr;
+        return &slots_[index];
+    }
+
+    void erase(quint32 index)
+    {
+        if (index < slots_.size()) {
+            slots_[index] = std::monostate{};
+            empty_.insert(index);
+        }
+    }
+
+private:
+    quint32 capacity_;
+    std::vector<Object> slots_;
+    std::set<quint32> empty_;
+};
+
+} // namespace gdi

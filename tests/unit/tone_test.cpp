@@ -1,0 +1,259 @@
+#include "platform/tone.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+std::vector<std::int16_t> renderTone(int frequencyHz, int durationMs)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(toneSampleCount(durationMs)));
+    renderToneBlock(samples, frequencyHz, 0, static_cast<std::int64_t>(samples.size()));
+    return samples;
+}
+
+int zeroCrossings(const std::vector<std::int16_t> &samples)
+{
+    int crossings = 0;
+    int previousSign = 0;
+    for (std::int16_t sample : samples) {
+        const int sign = (sample > 0) - (sample < 0);
+        if (sign != 0 && previousSign != 0 && sign != previousSign)
+            ++crossings;
+        if (sign != 0)
+            previousSign = sign;
+    }
+    return crossings;
+}
+
+int peak(const std::vector<std::int16_t> &samples)
+{
+    int highest = 0;
+    for (std::int16_t sample : samples)
+        highest = std::max(highest, std::abs(static_cast<int>(sample)));
+    return highest;
+}
+} // namespace
+
+struct ToneCase {
+    int frequencyHz;
+    int durationMs;
+};
+
+void PrintTo(const ToneCase &c, std::ostream *out) { *out << c.frequencyHz << " Hz, " << c.durationMs << " ms"; }
+
+class ToneSynthesis : public testing::TestWithParam<ToneCase> {};
+
+TEST_P(ToneSynthesis, IsASineOfTheFrequencyFadedAtBothEnds)
+{
+    const auto [frequencyHz, durationMs] = GetParam();
+    const auto samples = renderTone(frequencyHz, durationMs);
+
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(durationMs * kToneSampleRate / 1000));
+    // A crossing every half period, give or take the ends.
+    EXPECT_NEAR(zeroCrossings(samples), 2 * frequencyHz * durationMs / 1000, 2);
+    EXPECT_LE(peak(samples), kToneAmplitude);
+    // The first and last quarter millisecond stay near silence instead of swinging in at once (a click).
+    const std::size_t edge = kToneSampleRate / 4000;
+    EXPECT_LE(peak({samples.begin(), samples.begin() + edge}), kToneAmplitude / 10);
+    EXPECT_LE(peak({samples.end() - edge, samples.end()}), kToneAmplitude / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ToneSynthesis,
+                         testing::Values(ToneCase{500, 100}, ToneCase{800, 100}, ToneCase{1000, 1000},
+                                         ToneCase{4000, 50}, ToneCase{440, 3}),
+                         [](const testing::TestParamInfo<ToneCase> &info) {
+                             return std::to_string(info.param.frequencyHz) + "Hz_" +
+                                    std::to_string(info.param.durationMs) + "ms";
+                         });
+
+TEST(ToneSynthesis, ReachesFullAmplitudeBetweenTheFades)
+{
+    EXPECT_GE(peak(renderTone(500, 100)), kToneAmplitude * 99 / 100);
+}
+
+TEST(ToneSynthesis, BlockByBlockEqualsOnePiece)
+{
+    const auto whole = renderTone(700, 250);
+    const auto total = static_cast<std::int64_t>(whole.size());
+    std::vector<std::int16_t> pieced(whole.size());
+    constexpr std::int64_t block = 1000; // not a divisor of the length: the last block is short
+    for (std::int64_t first = 0; first < total; first += block) {
+        const auto count = static_cast<std::size_t>(std::min(block, total - first));
+        renderToneBlock(std::span(pieced).subspan(static_cast<std::size_t>(first), count), 700, first, total);
+    }
+    EXPECT_EQ(pieced, whole);
+}
+
+TEST(ToneSynthesis, SillyInputsAreNotPlayable)
+{
+    for (const auto [frequencyHz, durationMs] :
+         {ToneCase{0, 100}, ToneCase{-500, 100}, ToneCase{kToneSampleRate / 2, 100}, ToneCase{100000, 100},
+          ToneCase{500, 0}, ToneCase{500, -100}}) {
+        EXPECT_FALSE(isPlayableTone(frequencyHz, durationMs)) << frequencyHz << " Hz, " << durationMs << " ms";
+    }
+    EXPECT_TRUE(isPlayableTone(kToneSampleRate / 2 - 1, 1));
+    EXPECT_EQ(toneSampleCount(-5), 0);
+}
+
+// ---- The choice of output ----
+
+namespace {
+// What the fake backends saw, shared with the test after the device took the backends.
+struct OutputLog {
+    int opens = 0;
+    std::vector<std::int16_t> samples;
+    std::size_t largestWrite = 0;
+    int drains = 0;
+};
+
+struct FakeBehaviour {
+    bool opens = true;
+    int writesBeforeFailure = -1; // -1: never fails
+};
+
+class FakeOutput : public PcmOutput {
+public:
+    FakeOutput(OutputLog &log, int writesBeforeFailure) : log_(log), writesLeft_(writesBeforeFailure) {}
+    void write(std::span<const std::int16_t> samples) override
+    {
+        if (writesLeft_ == 0)
+            throw SoundError("Connection terminated");
+        if (writesLeft_ > 0)
+            --writesLeft_;
+        log_.samples.insert(log_.samples.end(), samples.begin(), samples.end());
+        log_.largestWrite = std::max(log_.largestWrite, samples.size());
+    }
+    void drain() override { ++log_.drains; }
+
+private:
+    OutputLog &log_;
+    int writesLeft_;
+};
+
+PcmBackend fakeBackend(const std::string &name, OutputLog &log, FakeBehaviour behaviour)
+{
+    return {name, [&log, behaviour]() -> std::unique_ptr<PcmOutput> {
+                ++log.opens;
+                if (!behaviour.opens)
+                    throw SoundError("Connection refused");
+                return std::make_unique<FakeOutput>(log, behaviour.writesBeforeFailure);
+            }};
+}
+
+int lineCount(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+std::chrono::milliseconds timeOf(const std::function<void()> &action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+} // namespace
+
+// Three 50 ms tones through two fake outputs, "pulse" tried before "alsa".
+struct ChoiceCase {
+    const char *name;
+    FakeBehaviour pulse, alsa;
+    int pulseOpens, alsaOpens;
+    int tonesDrained;     // tones that went to an output to their end
+    std::size_t sounded; // samples the outputs took, both together, from the start of the tones
+    int messageLines;
+    bool waitedOut; // some of the tones went silent and took their time all the same
+};
+
+void PrintTo(const ChoiceCase &c, std::ostream *out) { *out << c.name; }
+
+class ToneOutputChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ToneOutputChoice, EachOutputIsOpenedAtMostOnceAndTheTonesKeepTheirLength)
+{
+    const ChoiceCase &c = GetParam();
+    OutputLog pulse, alsa;
+    std::ostringstream messages;
+    FallbackToneDevice device({fakeBackend("pulse", pulse, c.pulse), fakeBackend("alsa", alsa, c.alsa)}, messages);
+    const auto elapsed = timeOf([&] {
+        for (int i = 0; i < 3; ++i)
+            device.play(500, 50);
+    });
+
+    EXPECT_EQ(pulse.opens, c.pulseOpens);
+    EXPECT_EQ(alsa.opens, c.alsaOpens);
+    EXPECT_EQ(pulse.drains + alsa.drains, c.tonesDrained);
+    // Nothing is lost, doubled or restarted when the tones change output.
+    auto heard = pulse.samples;
+    heard.insert(heard.end(), alsa.samples.begin(), alsa.samples.end());
+    std::vector<std::int16_t> played;
+    for (int i = 0; i < 3; ++i) {
+        const auto tone = renderTone(500, 50);
+        played.insert(played.end(), tone.begin(), tone.end());
+    }
+    played.resize(c.sounded);
+    EXPECT_EQ(heard, played);
+    EXPECT_EQ(lineCount(messages.str()), c.messageLines) << messages.str();
+    if (c.messageLines > 0) {
+        EXPECT_NE(messages.str().find("Connection"), std::string::npos) << "the reason is missing";
+    }
+    if (c.waitedOut) {
+        EXPECT_GE(elapsed.count(), 150);
+    }
+}
+
+constexpr FakeBehaviour kWorks{};
+constexpr FakeBehaviour kAbsent{.opens = false};
+constexpr FakeBehaviour kFailsOnSecondWrite{.writesBeforeFailure = 1};
+const auto kThreeTones = static_cast<std::size_t>(3 * toneSampleCount(50));
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ToneOutputChoice,
+    testing::Values(ChoiceCase{"FirstKeptOpen", kWorks, kWorks, 1, 0, 3, kThreeTones, 0, false},
+                    ChoiceCase{"FirstAbsent", kAbsent, kWorks, 1, 1, 3, kThreeTones, 1, false},
+                    ChoiceCase{"FirstFailsWhileWriting", kFailsOnSecondWrite, kWorks, 1, 1, 3, kThreeTones, 1, false},
+                    ChoiceCase{"LastFailsWhileWriting", kFailsOnSecondWrite, kAbsent, 1, 1, 0, kToneBlockSamples, 2, true},
+                    ChoiceCase{"NoneThere", kAbsent, kAbsent, 1, 1, 0, 0, 2, true}),
+    [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
+
+TEST(ToneDevice, ALongToneIsWrittenInSmallBlocks)
+{
+    OutputLog pulse;
+    std::ostringstream messages;
+    FallbackToneDevice device({fakeBackend("pulse", pulse, {})}, messages);
+    device.play(500, 60'000);
+
+    EXPECT_EQ(pulse.samples.size(), static_cast<std::size_t>(toneSampleCount(60'000)));
+    EXPECT_LE(pulse.largestWrite, static_cast<std::size_t>(kToneSampleRate / 10));
+}
+
+TEST(ToneDevice, SillyInputsSoundNothingAndReturnAtOnce)
+{
+    OutputLog pulse;
+    std::ostringstream messages;
+    FallbackToneDevice device({fakeBackend("pulse", pulse, {})}, messages);
+    const auto elapsed = timeOf([&] {
+        device.play(0, 100);
+        device.play(30'000, 100);
+        device.play(500, -100);
+    });
+
+    EXPECT_TRUE(pulse.samples.empty());
+    EXPECT_LT(elapsed.count(), 100);
+}
+
+// The device the program uses: real sound where there is any, else silence of the same length.
+// Four 100 ms beeps take about 400 ms; an output with a default-sized buffer took seconds.
+TEST(SystemToneDevice, FourShortBeepsTakeAboutTheirLength)
+{
+    auto device = openSystemToneDevice();
+    // The first tone on a new connection may wait for an idle sound server to wake up; the series
+    // that is timed is the one every purchase sounds afterwards.
+    device->play(500, 20);
+    const auto elapsed = timeOf([&] {
+        for (int frequencyHz : {500, 600, 700, 800})
+            device->play(frequencyHz, 100);
+    });
+    EXPECT_GE(elapsed.count(), 380);
+    EXPECT_LE(elapsed.count(), 1500);
+}
