@@ -68,6 +68,13 @@ qint64 infoSize(const DibHeader &h)
 
 } // namespace
 
+QRectF sourceFromBottom(const Dib &dib, const QRectF &source)
+{
+    if (!dib.bottomUp)
+        return source;
+    return QRectF(source.x(), dib.image.height() - source.y() - source.height(), source.width(), source.height());
+}
+
 std::optional<Dib> decodeDib(QByteArrayView info, QByteArrayView bits, quint32 colourUse)
 {
     const std::optional<DibHeader> header = readHeader(info);

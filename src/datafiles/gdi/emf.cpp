@@ -382,14 +382,6 @@ private:
                        rop);
     }
 
-    // Bitmap records whose source rectangle counts rows from the bitmap's bottom, when it is stored bottom-up.
-    static QRectF fromBottom(const Dib &dib, QRectF source)
-    {
-        if (!dib.bottomUp)
-            return source;
-        return QRectF(source.x(), dib.image.height() - source.y() - source.height(), source.width(), source.height());
-    }
-
     void stretchDiBits()
     {
         const Record &r = *r_;
@@ -398,7 +390,7 @@ private:
             return;
         const QRectF dest(point(24), QSizeF(r.i32(72), r.i32(76)));
         const QRectF source(point(32), QSizeF(r.i32(40), r.i32(44)));
-        player_.bitmap(dest, dib->image, fromBottom(*dib, source), r.u32(68));
+        player_.bitmap(dest, dib->image, sourceFromBottom(*dib, source), r.u32(68));
     }
 
     void setDiBitsToDevice()
@@ -408,7 +400,7 @@ private:
         if (!dib)
             return;
         const QSizeF size(r.i32(40), r.i32(44));
-        player_.bitmap(QRectF(point(24), size), dib->image, fromBottom(*dib, QRectF(point(32), size)), srcCopy);
+        player_.bitmap(QRectF(point(24), size), dib->image, sourceFromBottom(*dib, QRectF(point(32), size)), srcCopy);
     }
 
     // The text's reference point, its characters (UTF-16, or bytes in the font's character set),

@@ -24,18 +24,6 @@ constexpr double largestTextPixels = 16384;
 
 enum PenStyle : quint32 { PenSolid, PenDash, PenDot, PenDashDot, PenDashDotDot, PenNull, PenInsideFrame, PenUserStyle };
 
-double millimetresPerUnit(int mapMode)
-{
-    switch (mapMode) {
-    case MmLoMetric: return 0.1;
-    case MmHiMetric: return 0.01;
-    case MmLoEnglish: return 0.254;
-    case MmHiEnglish: return 0.0254;
-    case MmTwips: return 25.4 / 1440;
-    default: return 0;
-    }
-}
-
 Qt::PenCapStyle capStyle(quint32 style)
 {
     switch (style & 0x0F00) {
@@ -114,6 +102,18 @@ static QRegion unitedRects(const std::vector<QRect> &rects, std::size_t from, st
 }
 
 QRegion unitedRects(const std::vector<QRect> &rects) { return unitedRects(rects, 0, rects.size()); }
+
+double millimetresPerUnit(int mapMode)
+{
+    switch (mapMode) {
+    case MmLoMetric: return 0.1;
+    case MmHiMetric: return 0.01;
+    case MmLoEnglish: return 0.254;
+    case MmHiEnglish: return 0.0254;
+    case MmTwips: return 25.4 / 1440;
+    default: return 0;
+    }
+}
 
 Object stockObject(quint32 number)
 {

@@ -24,6 +24,9 @@ enum ClipMode { ClipAnd = 1, ClipOr, ClipXor, ClipDiff, ClipCopy };
 // Text output options of the records that draw text.
 enum TextOption : quint32 { TextOpaque = 0x2, TextClipped = 0x4, TextGlyphIndex = 0x10 };
 
+// The size of one unit of a metric mapping mode in millimetres; zero for the other modes.
+double millimetresPerUnit(int mapMode);
+
 // A transparent picture of a metafile's natural size in pixels, refused when it would be
 // unreasonably large. `fileKind` names the format in the error text.
 QImage blankPicture(QSizeF naturalSize, const char *fileKind);

@@ -118,18 +118,6 @@ Layout readLayout(const QByteArray &bytes)
     }
 }
 
-double millimetresPerUnit(int mapMode)
-{
-    switch (mapMode) {
-    case MmLoMetric: return 0.1;
-    case MmHiMetric: return 0.01;
-    case MmLoEnglish: return 0.254;
-    case MmHiEnglish: return 0.0254;
-    case MmTwips: return 25.4 / 1440;
-    default: return 0;
-    }
-}
-
 // The window the records set up before they draw, for a file without the placeable header.
 struct Window {
     int mapMode = MmText;
@@ -315,14 +303,6 @@ private:
         player_.bitmap(dest, dib->image, source, rop);
     }
 
-    // Source rectangles of the DIB records count rows from the bitmap's bottom for bottom-up bitmaps.
-    static QRectF fromBottom(const Dib &dib, QRectF source)
-    {
-        if (!dib.bottomUp)
-            return source;
-        return QRectF(source.x(), dib.image.height() - source.y() - source.height(), source.width(), source.height());
-    }
-
     bool hasBitmap(quint16 function) const { return r_->size() != 2 * ((function >> 8) + 3); }
 
     void bitBltWithoutBitmap()
@@ -363,7 +343,7 @@ private:
             return;
         const QRectF dest(point(10), QSizeF(param(8), param(7)));
         const QRectF source(point(6), QSizeF(param(4), param(3)));
-        player_.bitmap(dest, dib->image, fromBottom(*dib, source), dword(0));
+        player_.bitmap(dest, dib->image, sourceFromBottom(*dib, source), dword(0));
     }
 
     void setDibToDev()
@@ -373,7 +353,7 @@ private:
         if (!dib)
             return;
         const QSizeF size(param(6), param(5));
-        player_.bitmap(QRectF(point(8), size), dib->image, fromBottom(*dib, QRectF(point(4), size)), 0x00CC0020);
+        player_.bitmap(QRectF(point(8), size), dib->image, sourceFromBottom(*dib, QRectF(point(4), size)), 0x00CC0020);
     }
 
     void selectObject(quint16 index)
