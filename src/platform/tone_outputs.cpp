@@ -86,15 +86,15 @@ void ignoreAlsaDiagnostics(const char *, int, const char *, int, const char *, .
 
 std::unique_ptr<PcmOutput> openPulseOutput()
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, kToneSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, kToneSampleRate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kPulseTargetUs, &spec));
-    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kPulseRequestUs, &spec));
+    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kPulseTargetUs, &format));
+    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kPulseRequestUs, &format));
     buffer.prebuf = buffer.minreq; // start as soon as the first samples are there
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "pokladna", PA_STREAM_PLAYBACK, nullptr, "Pípnutí", &spec,
+    pa_simple *stream = pa_simple_new(nullptr, "pokladna", PA_STREAM_PLAYBACK, nullptr, "Pípnutí", &format,
                                       nullptr, &buffer, &error);
     if (!stream)
         throw SoundError(pa_strerror(error));
