@@ -1,10 +1,185 @@
 #include "datafiles/textfile.h"
+
 #include "datafiles/error.h"
-// placeholder until the real implementation lands
-TextFile::TextFile(const std::string &path) : path_(path) { throw DataError("not implemented"); }
-TextFile::~TextFile() = default;
-bool TextFile::atEnd() { return true; }
-std::string TextFile::readLine() { return {}; }
-bool TextFile::skipPastLine(std::string_view) { return false; }
-void TextFile::close() {}
-bool TextFile::fill() { return false; }
+#include "datafiles/linesearch.h"
+#include "datafiles/locales.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr char lineFeed = '\n';
+constexpr char carriageReturn = '\r';
+constexpr char endOfText = '\x1a';
+
+bool isLineEnd(char c) { return c == lineFeed || c == carriageReturn; }
+
+// The system's reason in English, whatever the user's language.
+DataError systemError(int error) { return DataError(strerror_l(error, cLocale())); }
+
+} // namespace
+
+TextFile::TextFile(const std::string &path, std::size_t bufferSize)
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw errno == ENOENT ? DataError("File not found") : systemError(errno);
+    struct stat info {};
+    const int statError = ::fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (statError != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        throw systemError(statError);
+    }
+    // A small file needs no large buffer; the size is only a hint, as the file may still grow.
+    const std::size_t fileHint = std::max<std::size_t>(std::size_t(info.st_size) + 1, 4096);
+    buffer_.resize(std::max<std::size_t>(std::min(bufferSize, fileHint), 1));
+}
+
+TextFile::~TextFile()
+{
+    close();
+}
+
+void TextFile::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    buffer_ = {};
+    begin_ = end_ = 0;
+    eof_ = true;
+}
+
+// Moves the unread bytes to the front of the buffer, growing it when they fill it, and reads more
+// after them. Returns whether any byte of text came.
+bool TextFile::fill()
+{
+    if (eof_)
+        return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size())
+        buffer_.resize(buffer_.size() * 2);
+    ssize_t count;
+    do
+        count = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        throw systemError(errno);
+    char *fresh = buffer_.data() + end_;
+    end_ += std::size_t(count);
+    // Cutting the text at its Ctrl-Z here lets every reader treat the buffer's end as the text's.
+    if (void *stop = std::memchr(fresh, endOfText, std::size_t(count))) {
+        end_ = std::size_t(static_cast<char *>(stop) - buffer_.data());
+        eof_ = true;
+    }
+    if (count == 0)
+        eof_ = true;
+    return buffer_.data() + end_ != fresh;
+}
+
+bool TextFile::atEnd()
+{
+    return begin_ == end_ && !fill();
+}
+
+std::string TextFile::readLine()
+{
+    std::string text;
+    while (begin_ < end_ || fill()) {
+        const char *from = buffer_.data() + begin_;
+        const char *to = buffer_.data() + end_;
+        const char *stop = std::find_if(from, to, isLineEnd);
+        text.append(from, stop);
+        begin_ = std::size_t(stop - buffer_.data());
+        if (stop != to) {
+            skipPastLineEnd();
+            break;
+        }
+    }
+    return text;
+}
+
+// Moves past the next LF, or to the end of the text.
+void TextFile::skipPastLineEnd()
+{
+    while (begin_ < end_ || fill()) {
+        const void *lf = std::memchr(buffer_.data() + begin_, lineFeed, end_ - begin_);
+        if (lf != nullptr) {
+            begin_ = std::size_t(static_cast<const char *>(lf) - buffer_.data()) + 1;
+            return;
+        }
+        begin_ = end_;
+    }
+}
+
+bool TextFile::skipPastLine(std::string_view line)
+{
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
+        // No line's text holds a line end: the search reads to the end and finds nothing.
+        do
+            begin_ = end_;
+        while (fill());
+        return false;
+    }
+    if (atEnd())
+        return false;
+    return takeUnreadLineIf(line) || takeLaterLineIf(line);
+}
+
+// Takes the first unread line when its text is `line`.
+bool TextFile::takeUnreadLineIf(std::string_view line)
+{
+    const std::size_t n = line.size();
+    while (end_ - begin_ <= n && fill()) {
+    }
+    const std::size_t available = end_ - begin_;
+    const char *text = buffer_.data() + begin_;
+    if (available < n || std::memcmp(text, line.data(), n) != 0)
+        return false;
+    if (available > n && !isLineEnd(text[n]))
+        return false;
+    begin_ += n;
+    skipPastLineEnd();
+    return true;
+}
+
+// Searches the lines after the unread one: each starts after an LF.
+bool TextFile::takeLaterLineIf(std::string_view line)
+{
+    const std::size_t n = line.size();
+    std::size_t from = begin_;  // the first byte that may be the LF before a matching line
+    for (;;) {
+        // An LF at p can be judged once the byte after the line, at p + n + 1, is in the buffer.
+        if (end_ - from > n + 1) {
+            const std::size_t to = end_ - n - 1;
+            const std::size_t lf = findLineAfterLineFeed(buffer_.data(), from, to, line);
+            if (lf != to) {
+                begin_ = lf + 1 + n;
+                skipPastLineEnd();
+                return true;
+            }
+            from = to;
+        }
+        if (eof_)
+            break;
+        begin_ = from;
+        fill();
+        from = begin_;
+    }
+    // The text's last line, without a line end after it; an LF at the very end starts no line.
+    const bool lastLineMatches = n > 0 && end_ - from >= n + 1 && buffer_[end_ - n - 1] == lineFeed &&
+                                 std::memcmp(buffer_.data() + end_ - n, line.data(), n) == 0;
+    begin_ = end_;
+    return lastLineMatches;
+}

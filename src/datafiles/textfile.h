@@ -8,33 +8,50 @@
 // A text file of the data folder, read line by line through one large buffer.
 //
 // A line ends at LF; CR LF ends it too, and a lone CR ends the line's text (what follows it up to
-// the next LF is skipped). The first Ctrl-Z byte (0x1A) ends the text. The last line needs no line
+// the next LF is skipped). The first Ctrl-Z byte (0x1A) ends the text wherever it stands: inside a
+// line it ends that line's text there, and nothing after it is read. The last line needs no line
 // end, and a final line end brings no extra empty line. Reading at the end yields an empty text.
+//
+// Lines have no length limit. Memory stays bounded by the buffer and the longest line read or
+// searched for; the file is never held whole.
 class TextFile {
 public:
+    // A quarter of a MiB: the kernel copies into it and the search reads it while it is still in
+    // the processor's second-level cache; a larger one measured slower.
+    static constexpr std::size_t defaultBufferSize = std::size_t(256) << 10;
+
     // Opens the file for reading. Throws DataError: "File not found" for a missing file,
-    // otherwise the system's reason.
-    explicit TextFile(const std::string &path);
+    // otherwise the system's reason ("Permission denied", "Is a directory"). `bufferSize` is how
+    // much one read asks for at most; tests make it small to force refills.
+    explicit TextFile(const std::string &path, std::size_t bufferSize = defaultBufferSize);
     ~TextFile();
     TextFile(const TextFile &) = delete;
     TextFile &operator=(const TextFile &) = delete;
 
+    // True when no byte of the text is left. Reading errors throw DataError with the system's
+    // reason, here and in the readers below.
     bool atEnd();
     std::string readLine();
 
     // Passes over lines until one whose text equals `line`, which is consumed too.
-    // Returns false, at the end, when no such line is left.
+    // Returns false, at the end, when no such line is left. The result and the place it leaves
+    // are exactly those of
+    //     while (!atEnd()) if (readLine() == line) return true;  return false;
+    // but the buffer is searched for the line instead of every line being cut out and compared.
     bool skipPastLine(std::string_view line);
 
+    // Releases the file; afterwards the file is at its end.
     void close();
 
 private:
     bool fill();
+    void skipPastLineEnd();
+    bool takeUnreadLineIf(std::string_view line);
+    bool takeLaterLineIf(std::string_view line);
 
     int fd_ = -1;
-    std::string path_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte in buffer_
-    std::size_t end_ = 0;    // one past the last valid byte in buffer_
-    bool eof_ = false;       // no more bytes will come from the file
+    std::size_t end_ = 0;    // one past the last byte of text in buffer_
+    bool eof_ = false;       // no more text will come from the file
 };

@@ -1,0 +1,216 @@
+#include "datafiles/error.h"
+#include "datafiles/textfile.h"
+
+#include "tempfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Small buffers force a refill inside every line; the default one reads a small file at once.
+const std::size_t bufferSizes[] = {1, 2, 3, 7, 16, 64, TextFile::defaultBufferSize};
+
+Lines readAll(const std::string &path, std::size_t bufferSize)
+{
+    TextFile file(path, bufferSize);
+    Lines lines;
+    while (!file.atEnd())
+        lines.push_back(file.readLine());
+    file.close();
+    return lines;
+}
+
+std::string errorOf(const std::string &path)
+{
+    try {
+        TextFile file(path);
+    } catch (const DataError &error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(TextFile, ReadsLinesByTheirEnds)
+{
+    const struct {
+        const char *name;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"one line without end", "abc", {"abc"}},
+        {"final LF brings no empty line", "abc\n", {"abc"}},
+        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"LF", "ab\ncd\n", {"ab", "cd"}},
+        {"mixed ends, last without end", "ab\r\ncd\nef", {"ab", "cd", "ef"}},
+        {"empty lines", "\n\r\n\n", {"", "", ""}},
+        {"lone CR skips to the next LF", "ab\rjunk\ncd", {"ab", "cd"}},
+        {"lone CR at the end", "ab\r", {"ab"}},
+        {"CR CR LF", "ab\r\r\ncd", {"ab", "cd"}},
+        {"lone CR only", "\r", {""}},
+        {"Ctrl-Z ends the text", "ab\ncd\x1a\nef\n", {"ab", "cd"}},
+        {"Ctrl-Z inside a line", "ab\x1a" "cd\nef", {"ab"}},
+        {"Ctrl-Z first", "\x1a" "ab\n", {}},
+        {"Ctrl-Z after a final LF", "ab\n\x1a", {"ab"}},
+        {"bytes stay bytes", std::string("\xe8\xf8\0\x7f\xff", 5) + "\n", {std::string("\xe8\xf8\0\x7f\xff", 5)}},
+        {"blanks are kept", " a \t\n", {" a \t"}},
+    };
+    TempFiles files;
+    for (const auto &c : cases) {
+        const std::string path = files.write("case.txt", c.bytes);
+        for (std::size_t size : bufferSizes)
+            EXPECT_EQ(readAll(path, size), c.lines) << c.name << ", buffer " << size;
+    }
+}
+
+TEST(TextFile, ReadingAtTheEndYieldsEmptyText)
+{
+    TempFiles files;
+    TextFile file(files.write("one.txt", "abc\n"));
+    EXPECT_FALSE(file.atEnd());
+    EXPECT_EQ(file.readLine(), "abc");
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.readLine(), "");
+    EXPECT_EQ(file.readLine(), "");
+    EXPECT_FALSE(file.skipPastLine(""));
+    EXPECT_TRUE(file.atEnd());
+}
+
+TEST(TextFile, AClosedFileIsAtItsEnd)
+{
+    TempFiles files;
+    TextFile file(files.write("two.txt", "a\nb\n"));
+    file.close();
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.readLine(), "");
+    file.close();
+}
+
+TEST(TextFile, LinesHaveNoLengthLimit)
+{
+    const std::string longLine(3'000'000, 'x');
+    TempFiles files;
+    const std::string path = files.write("long.txt", "a\n" + longLine + "\r\nb");
+    for (std::size_t size : {std::size_t(4096), TextFile::defaultBufferSize}) {
+        EXPECT_EQ(readAll(path, size), (Lines{"a", longLine, "b"}));
+        TextFile file(path, size);
+        EXPECT_TRUE(file.skipPastLine(longLine));
+        EXPECT_EQ(file.readLine(), "b");
+    }
+}
+
+TEST(TextFile, OpenFailuresGiveTheSystemsReasonInEnglish)
+{
+    // The toolkit switches the C library to the user's language; the texts must not follow it.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "");
+    TempFiles files;
+    const std::string plain = files.write("plain.txt", "a\n");
+    EXPECT_EQ(errorOf(files.path("missing.txt")), "File not found");
+    EXPECT_EQ(errorOf(""), "File not found");
+    EXPECT_EQ(errorOf(files.path("")), "Is a directory");
+    EXPECT_EQ(errorOf(plain + "/inside.txt"), "Not a directory");
+    if (geteuid() != 0) {
+        std::filesystem::permissions(plain, std::filesystem::perms::none);
+        EXPECT_EQ(errorOf(plain), "Permission denied");
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+// What skipPastLine must equal, step by step.
+bool skipByReading(TextFile &file, std::string_view line)
+{
+    while (!file.atEnd())
+        if (file.readLine() == line)
+            return true;
+    return false;
+}
+
+// Searches again and again as the product list does, noting each result and the line after it,
+// so that a wrong place after a match shows as much as a wrong match.
+Lines searchTranscript(const std::string &path, std::string_view line, std::size_t bufferSize, bool fast)
+{
+    TextFile file(path, bufferSize);
+    Lines transcript;
+    for (;;) {
+        const bool found = fast ? file.skipPastLine(line) : skipByReading(file, line);
+        if (!found)
+            break;
+        transcript.push_back("found, then " + file.readLine());
+    }
+    transcript.push_back(file.atEnd() ? "at end" : "not at end");
+    return transcript;
+}
+
+void expectSearchLikeReading(const std::string &path, std::string_view line, const std::string &what)
+{
+    for (std::size_t size : bufferSizes)
+        EXPECT_EQ(searchTranscript(path, line, size, true), searchTranscript(path, line, size, false))
+            << what << ", line '" << line << "', buffer " << size;
+}
+
+TEST(TextFile, SkipPastLineFindsWhatReadingFinds)
+{
+    const struct {
+        std::string bytes;
+        std::string line;
+        Lines expected;  // with the default buffer
+    } cases[] = {
+        {"CODE", "CODE", {"found, then ", "at end"}},
+        {"CODE\r\nname\r\n", "CODE", {"found, then name", "at end"}},
+        {"x\nCODE", "CODE", {"found, then ", "at end"}},
+        {"x\r\nCODE\r\nname", "CODE", {"found, then name", "at end"}},
+        {"x\nCODE\rjunk\nname\n", "CODE", {"found, then name", "at end"}},
+        {"x\rCODE\nname\n", "CODE", {"at end"}},
+        {"CODEX\nXCODE\nCODE \nCOD\nCODE\nname", "CODE", {"found, then name", "at end"}},
+        {"CODE\nCODE\nCODE\n", "CODE", {"found, then CODE", "found, then ", "at end"}},
+        {"CODECODE\nCODE", "CODE", {"found, then ", "at end"}},
+        {"x\nCODE\x1a\nname", "CODE", {"found, then ", "at end"}},
+        {"x\nCO\x1a" "DE\n", "CODE", {"at end"}},
+        {"x\n\x1a" "CODE\n", "CODE", {"at end"}},
+        {"", "CODE", {"at end"}},
+        {"C", "CODE", {"at end"}},
+        {"\nx\n", "", {"found, then x", "at end"}},
+        {"x\n", "", {"at end"}},
+        {"x\n\n", "", {"found, then ", "at end"}},
+        {"x\n\r\ny", "", {"found, then y", "at end"}},
+        {"x\n\rjunk\ny", "", {"found, then y", "at end"}},
+        {"", "", {"at end"}},
+        {"\x1a\n", "", {"at end"}},
+        {"x\nCODE\n", "x\nCODE", {"at end"}},
+        {"x\rCODE\n", "x\rCODE", {"at end"}},
+    };
+    TempFiles files;
+    for (const auto &c : cases) {
+        const std::string path = files.write("case.txt", c.bytes);
+        EXPECT_EQ(searchTranscript(path, c.line, TextFile::defaultBufferSize, true), c.expected)
+            << "'" << c.bytes << "' for '" << c.line << "'";
+        expectSearchLikeReading(path, c.line, "'" + c.bytes + "'");
+    }
+}
+
+TEST(TextFile, SkipPastLineFindsWhatReadingFindsInRandomText)
+{
+    // Few letters and many line ends make matches, near misses and odd line ends frequent.
+    std::mt19937 random(20260101);
+    const std::string alphabet = "AAABBB\n\n\n\r";
+    TempFiles files;
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes(random() % (round < 300 ? 60 : 3000), ' ');
+        for (char &c : bytes)
+            c = random() % 500 == 0 ? '\x1a' : alphabet[random() % alphabet.size()];
+        const std::string path = files.write("random.txt", bytes);
+        for (std::string_view line : {"", "A", "AB", "BA", "ABA", "AAB", "ABBA"})
+            expectSearchLikeReading(path, line, "round " + std::to_string(round));
+    }
+}
+
+} // namespace
