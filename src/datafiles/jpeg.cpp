@@ -100,26 +100,21 @@ bool JpegReader::decode(const QByteArray &bytes)
     return true;
 }
 
+// libjpeg-turbo writes the rows straight into the picture's memory in QImage's 32-bit layout
+// (blue, green, red, 255 on little-endian machines), grey pictures included, so no second copy
+// of a large picture is made.
+constexpr J_COLOR_SPACE pictureLayout =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
 void JpegReader::chooseOutput()
 {
-    switch (info.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        info.out_color_space = JCS_GRAYSCALE;
-        picture = QImage(info.image_width, info.image_height, QImage::Format_Grayscale8);
-        break;
-    case JCS_CMYK:
-    case JCS_YCCK:
-        info.out_color_space = JCS_CMYK;
-        picture = QImage(info.image_width, info.image_height, QImage::Format_RGB32);
-        cmykRow.resize(std::size_t(info.image_width) * 4);
-        break;
-    default:
-        info.out_color_space = JCS_RGB;
-        picture = QImage(info.image_width, info.image_height, QImage::Format_RGB888);
-        break;
-    }
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = inks ? JCS_CMYK : pictureLayout;
+    picture = QImage(info.image_width, info.image_height, QImage::Format_ARGB32);
     if (picture.isNull())
         throw DataError("Not enough memory for the picture");
+    if (inks)
+        cmykRow.resize(std::size_t(info.image_width) * 4);
 }
 
 void JpegReader::readRows()
@@ -151,5 +146,7 @@ QImage decodeJpeg(const QByteArray &bytes)
     JpegReader reader;
     if (!reader.decode(bytes))
         throw DataError(reader.message());
-    return reader.picture.convertToFormat(QImage::Format_RGB32);
+    // Every pixel is opaque, so the picture is RGB32 as it stands.
+    reader.picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return reader.picture;
 }

@@ -1,0 +1,127 @@
+#include "datafiles/error.h"
+#include "datafiles/metafile.h"
+#include "metafile_support.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace metafile_test;
+
+constexpr QRgb nothing = 0x00000000;
+
+struct DrawingCase {
+    std::string file;
+    QSize size;
+    std::vector<Pixel> pixels;
+};
+
+// The drawings of tests/fixtures/wmf/drawings; the frame of each file is a little larger than
+// the drawing, which keeps its place at the top left.
+const std::vector<DrawingCase> drawings = {
+    {"emf/shapes.emf", {200, 102},
+     {{40, 30, 0xffff0000}, {140, 35, 0xff0000ff}, {140, 10, 0xff000000}, {50, 80, 0xff00c000},
+      {115, 82, 0xffff00ff}, {5, 5, nothing}, {95, 30, nothing}, {195, 50, nothing}}},
+    {"emf/bitmap.emf", {121, 60},
+     {{22, 12, 0xffffff00}, {45, 35, 0xffff0000}, {80, 30, 0xff0000ff}, {5, 5, 0xff00ff00}, {110, 55, 0xff00ff00}}},
+};
+
+TEST(EmfDecode, DrawsTheFixturesShapesAtTheirPlaces)
+{
+    for (const DrawingCase &c : drawings) {
+        SCOPED_TRACE(c.file);
+        const QImage image = decodeEmf(fixture(c.file));
+        ASSERT_EQ(image.size(), c.size);
+        expectPixels(image, c.pixels);
+    }
+}
+
+// The text drawing as the other writer stores it: UTF-16 text with an advance per character.
+TEST(EmfDecode, DrawsTextWhereItsReferencePointsPutIt)
+{
+    ensureGuiApplication();
+    const QImage image = decodeEmf(fixture("emf/text.emf"));
+    ASSERT_EQ(image.size(), QSize(284, 104));
+    EXPECT_GT(countPixels(image, QRect(0, 8, 200, 34), dark), 500);
+    EXPECT_EQ(countPixels(image, QRect(0, 45, 284, 59), dark), 0);
+    EXPECT_GT(countPixels(image, QRect(0, 54, 120, 40), reddish), 300);
+    EXPECT_EQ(countPixels(image, QRect(0, 0, 284, 48), reddish), 0);
+    EXPECT_EQ(countPixels(image, QRect(215, 0, 69, 104), drawn), 0);
+}
+
+TEST(EmfDecode, RefusesEveryTruncation)
+{
+    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf"}) {
+        const QByteArray whole = fixture(file);
+        for (qsizetype length : cutLengths(whole.size())) {
+            SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));
+            EXPECT_THROW(decodeEmf(whole.left(length)), DataError);
+        }
+    }
+}
+
+// Every byte in turn set to values that make counts, sizes and coordinates extreme: the file
+// plays or is refused, and nothing else happens.
+TEST(EmfDecode, SurvivesEveryByteMutated)
+{
+    ensureGuiApplication();
+    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf"}) {
+        const QByteArray whole = fixture(file);
+        for (qsizetype at = 0; at < whole.size(); ++at) {
+            for (char value : {'\x00', '\x7f', '\xff'}) {
+                QByteArray mutated = whole;
+                mutated[at] = value;
+                try {
+                    decodeEmf(mutated);
+                } catch (const DataError &) {
+                }
+            }
+        }
+    }
+}
+
+void putDword(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
+
+TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
+{
+    const QByteArray good = fixture("emf/shapes.emf");
+    struct Damage {
+        const char *what;
+        std::function<void(QByteArray &)> apply;
+        const char *text;
+    };
+    const std::vector<Damage> damages = {
+        {"no signature", [](QByteArray &b) { putDword(b, 40, 0); }, "Not an enhanced metafile"},
+        {"a billion records", [](QByteArray &b) { putDword(b, 52, 1000000000); },
+         "Enhanced metafile header claims 1000000000 records, more than its 1432 bytes can hold"},
+        {"more bytes than the file", [](QByteArray &b) { putDword(b, 48, 5000); },
+         "Enhanced metafile is truncated: its header gives 5000 bytes, the file has 1432"},
+        {"a frame of 100000 x 100000 pixels", [](QByteArray &b) { putDword(b, 32, 2645833); putDword(b, 36, 2645833); },
+         "Enhanced metafile picture of 100000 × 100000 pixels is larger than the 10000 × 10000 and 25 million pixels allowed"},
+        {"an empty frame", [](QByteArray &b) { putDword(b, 32, 0); }, "Enhanced metafile picture has no area"},
+        {"first record past the end", [](QByteArray &b) { putDword(b, 216 + 4, 0x10000); },
+         "Enhanced metafile record at offset 216 overruns the file"},
+        {"record of no size", [](QByteArray &b) { putDword(b, 216 + 4, 4); },
+         "Enhanced metafile record at offset 216 has an impossible size"},
+        {"curve of more points than its record", [](QByteArray &b) { putDword(b, 740 + 24, 1000); },
+         "Enhanced metafile record at offset 740 is too short for its parameters"},
+    };
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.what);
+        QByteArray bad = good;
+        d.apply(bad);
+        try {
+            decodeEmf(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError &e) {
+            EXPECT_STREQ(e.what(), d.text);
+        }
+    }
+}
+
+} // namespace
