@@ -29,7 +29,34 @@ const std::vector<DrawingCase> drawings = {
       {115, 82, 0xffff00ff}, {5, 5, nothing}, {95, 30, nothing}, {195, 50, nothing}}},
     {"emf/bitmap.emf", {121, 60},
      {{22, 12, 0xffffff00}, {45, 35, 0xffff0000}, {80, 30, 0xff0000ff}, {5, 5, 0xff00ff00}, {110, 55, 0xff00ff00}}},
+    // programs/make-features-emf.c: logical units of a tenth of a pixel; a red rectangle clipped
+    // to the top-left quarter in SaveDC/RestoreDC, a green pie (the top-right quarter), a yellow
+    // rounded rectangle and an RLE8 bitmap, top row red, bottom row blue.
+    {"emf/features.emf", {200, 100},
+     {{20, 30, 0xffff0000}, {99, 49, 0xffff0000}, {105, 25, nothing}, {50, 60, nothing}, {35, 65, 0xff00c000},
+      {15, 85, nothing}, {15, 65, nothing}, {35, 85, nothing}, {75, 75, 0xffffff00}, {56, 56, nothing},
+      {178, 79, 0xffff0000}, {178, 91, 0xff0000ff}}},
 };
+
+// The cross hatch of features.emf: blue lines with the picture showing through between them.
+TEST(EmfDecode, HatchesInBrushColourOnATransparentBackground)
+{
+    const QImage image = decodeEmf(fixture("emf/features.emf"));
+    const QRect inside(112, 7, 76, 36);
+    const auto blue = [](QColor c) { return c.alpha() == 255 && c.blue() > 200 && c.red() < 50; };
+    EXPECT_GT(countPixels(image, inside, blue), 300);
+    EXPECT_GT(countPixels(image, inside, [](QColor c) { return c.alpha() == 0; }), 1500);
+}
+
+TEST(EmfDecode, DrawsTextOnlyAtItsReferencePoint)
+{
+    ensureGuiApplication();
+    const QImage image = decodeEmf(fixture("emf/features.emf"));
+    const QRect word(105, 48, 80, 26);
+    const int inWord = countPixels(image, word, dark);
+    EXPECT_GT(inWord, 80);
+    EXPECT_EQ(countPixels(image, image.rect(), dark), inWord);
+}
 
 TEST(EmfDecode, DrawsTheFixturesShapesAtTheirPlaces)
 {
@@ -56,7 +83,7 @@ TEST(EmfDecode, DrawsTextWhereItsReferencePointsPutIt)
 
 TEST(EmfDecode, RefusesEveryTruncation)
 {
-    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf"}) {
+    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf", "emf/features.emf"}) {
         const QByteArray whole = fixture(file);
         for (qsizetype length : cutLengths(whole.size())) {
             SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));
@@ -70,7 +97,7 @@ TEST(EmfDecode, RefusesEveryTruncation)
 TEST(EmfDecode, SurvivesEveryByteMutated)
 {
     ensureGuiApplication();
-    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf"}) {
+    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf", "emf/features.emf"}) {
         const QByteArray whole = fixture(file);
         for (qsizetype at = 0; at < whole.size(); ++at) {
             for (char value : {'\x00', '\x7f', '\xff'}) {

@@ -1,9 +1,12 @@
 #include "datafiles/error.h"
+#include "datafiles/gdi/charset.h"
 #include "datafiles/metafile.h"
 #include "metafile_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,13 @@ const std::vector<DrawingCase> drawings = {
      {{500, 375, 0xffff0000}, {1750, 437, 0xff0000ff}, {625, 1000, 0xff00c000}, {60, 60, nothing}, {1187, 375, nothing}}},
     {"wmf/bitmap.wmf", {120, 60},
      {{22, 12, 0xffffff00}, {45, 35, 0xffff0000}, {80, 30, 0xff0000ff}, {5, 5, 0xff00ff00}, {110, 55, 0xff00ff00}}},
+    // programs/make-features-wmf.c: a window origin of (1000,2000); a red rectangle clipped to a
+    // frame with a hole in SaveDC/RestoreDC, a green chord (the left half), a black lower arc, a
+    // magenta square with an alternate-fill hole and an RLE8 bitmap, top row red, bottom row blue.
+    {"wmf/features.wmf", {200, 100},
+     {{20, 15, 0xffff0000}, {80, 35, 0xffff0000}, {50, 25, nothing}, {5, 5, nothing}, {95, 45, nothing},
+      {120, 25, 0xff00c000}, {140, 25, nothing}, {175, 44, 0xff000000}, {175, 6, nothing},
+      {60, 60, 0xffff00ff}, {75, 75, nothing}, {178, 79, 0xffff0000}, {178, 91, 0xff0000ff}}},
 };
 
 TEST(WmfDecode, DrawsTheFixturesShapesAtTheirPlaces)
@@ -58,9 +68,44 @@ TEST(WmfDecode, DrawsTextWhereItsReferencePointsPutIt)
     EXPECT_EQ(countPixels(image, QRect(215, 0, 69, 104), drawn), 0);
 }
 
+// The largest difference of one channel between two pictures of the same size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+        }
+    return largest;
+}
+
+// The same word in the same font at the same place, once as Windows-1250 bytes of a font of
+// character set 238, once as UTF-16: the glyphs agree up to the smoothing of their edges (the
+// enhanced file's frame places them a few thousandths of a pixel apart); another character
+// would differ by whole pixels.
+TEST(WmfText, DrawsCentralEuropeanBytesAsTheirCharacters)
+{
+    ensureGuiApplication();
+    const QRect word(105, 48, 80, 26);
+    const QImage bytes = decodeWmf(fixture("wmf/features.wmf")).copy(word);
+    const QImage utf16 = decodeEmf(fixture("emf/features.emf")).copy(word);
+    EXPECT_GT(countPixels(bytes, bytes.rect(), dark), 80);
+    EXPECT_LT(largestDifference(bytes, utf16), 100);
+}
+
+TEST(WmfText, DecodesBytesByTheFontsCharacterSet)
+{
+    const QByteArray bytes("P\xf8\xedli\x9a \x80");
+    EXPECT_EQ(gdi::decodeAnsi(bytes, 238), QString::fromUtf8("Příliš €"));
+    EXPECT_EQ(gdi::decodeAnsi(bytes, 0), QString::fromUtf8("Pøíliš €"));
+    EXPECT_EQ(gdi::decodeAnsi(bytes, 2), QString::fromLatin1(bytes));
+}
+
 TEST(WmfDecode, RefusesEveryTruncation)
 {
-    for (const char *file : {"wmf/shapes.wmf", "wmf/shapes-bare.wmf", "wmf/text.wmf", "wmf/bitmap.wmf"}) {
+    for (const char *file : {"wmf/shapes.wmf", "wmf/shapes-bare.wmf", "wmf/text.wmf", "wmf/bitmap.wmf", "wmf/features.wmf"}) {
         const QByteArray whole = fixture(file);
         for (qsizetype length : cutLengths(whole.size())) {
             SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));
@@ -74,7 +119,7 @@ TEST(WmfDecode, RefusesEveryTruncation)
 TEST(WmfDecode, SurvivesEveryByteMutated)
 {
     ensureGuiApplication();
-    for (const char *file : {"wmf/shapes.wmf", "wmf/text.wmf", "wmf/bitmap.wmf"}) {
+    for (const char *file : {"wmf/shapes.wmf", "wmf/text.wmf", "wmf/bitmap.wmf", "wmf/features.wmf"}) {
         const QByteArray whole = fixture(file);
         for (qsizetype at = 0; at < whole.size(); ++at) {
             for (char value : {'\x00', '\x7f', '\xff'}) {
