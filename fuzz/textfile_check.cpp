@@ -12,22 +12,6 @@
 
 namespace {
 
-// The lines a reader must yield: the text ends at the first Ctrl-Z; a line's text ends at CR or
-// LF, and the reading goes on after the next LF; a last line needs no line end.
-std::vector<std::string> plainLines(std::string_view bytes)
-{
-    const std::string_view text = bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
-    std::vector<std::string> lines;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const std::size_t textEnd = std::min(text.find_first_of("\r\n", position), text.size());
-        lines.emplace_back(text.substr(position, textEnd - position));
-        const std::size_t lineFeed = text.find('\n', textEnd);
-        position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-    }
-    return lines;
-}
-
 // One file in memory, rewritten for every input; the reader opens it by its /proc path.
 struct MemoryFile {
     int fd = -1;
@@ -67,13 +51,14 @@ void requireLinesFrom(TextFile &file, const std::vector<std::string> &lines, std
     require(file.atEnd(), "reading at the end left the end");
 }
 
-// The input: a control byte (low 5 bits the length of the searched line, bit 5 a long first line,
-// bits 6-7 lines read before the search), then with bit 5 two bytes for the long line's length
-// (2^e - d, so it ends near a power-of-two buffer boundary), then the searched line, then the file.
+// The input: a control byte (low 5 bits the length of the searched line, bit 5 a small buffer,
+// bits 6-7 lines read before the search), then with bit 5 a byte for the buffer's size (1 to 64
+// bytes, so that lines and line ends straddle refills), then the searched line, then the file.
 struct Layout {
+    std::size_t bufferSize = TextFile::defaultBufferSize;
     std::string searched;
     std::size_t readBeforeSearch = 0;
-    std::string file;
+    std::string_view file;
 };
 
 Layout layoutOf(FuzzInput input)
@@ -83,17 +68,14 @@ Layout layoutOf(FuzzInput input)
         return layout;
     const std::uint8_t control = input[0];
     std::size_t offset = 1;
-    std::size_t padding = 0;
-    if (control & 0x20 && input.size() >= 3) {
-        const std::size_t power = std::size_t(1) << (input[1] % 23);
-        padding = power > input[2] ? power - input[2] : 0;
-        offset = 3;
+    if (control & 0x20 && input.size() >= 2) {
+        layout.bufferSize = 1 + input[1] % 64;
+        offset = 2;
     }
     layout.searched = std::string(bytesFrom(input, offset).substr(0, control & 0x1f));
     offset += layout.searched.size();
     layout.readBeforeSearch = control >> 6;
-    layout.file = std::string(padding, 'x');
-    layout.file += bytesFrom(input, offset);
+    layout.file = bytesFrom(input, offset);
     return layout;
 }
 
@@ -105,11 +87,11 @@ void checkTextFile(FuzzInput input)
     const std::vector<std::string> lines = plainLines(layout.file);
     rewriteMemoryFile(layout.file);
 
-    TextFile whole(memoryFile().path);
+    TextFile whole(memoryFile().path, layout.bufferSize);
     requireLinesFrom(whole, lines, 0);
     whole.close();
 
-    TextFile searched(memoryFile().path);
+    TextFile searched(memoryFile().path, layout.bufferSize);
     const std::size_t skipped = std::min(layout.readBeforeSearch, lines.size());
     for (std::size_t i = 0; i < skipped; ++i)
         require(searched.readLine() == lines[i], "line " + std::to_string(i) + " differs before the search");
