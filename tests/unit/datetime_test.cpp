@@ -1,0 +1,56 @@
+#include "datafiles/datetime.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Moments in Prague (the test environment's time zone), in winter and in summer time.
+const std::time_t winterAfternoon = 1797944709;  // 22 December 2026, 14:05:09
+const std::time_t earlyMorning = 1769929384;     // 1 February 2026, 08:03:04
+const std::time_t summerNight = 1783287000;      // 5 July 2026, 23:30:00
+
+struct Moment {
+    std::time_t when;
+    const char *date;
+    const char *time;
+};
+
+void expectTexts(locale_t locale, const std::vector<Moment> &moments, const char *settings)
+{
+    ASSERT_NE(locale, locale_t(0)) << settings << " is not installed";
+    for (const Moment &m : moments) {
+        EXPECT_EQ(dateText(m.when, locale), m.date) << settings;
+        EXPECT_EQ(timeText(m.when, locale), m.time) << settings;
+    }
+    freelocale(locale);
+}
+
+TEST(DateTime, CzechSettingsGiveDayMonthYearAndSeconds)
+{
+    expectTexts(newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", locale_t(0)),
+                {{winterAfternoon, "22.12.2026", "14:05:09"}, {earlyMorning, "1.2.2026", "08:03:04"},
+                 {summerNight, "5.7.2026", "23:30:00"}},
+                "cs_CZ.UTF-8");
+}
+
+TEST(DateTime, PosixSettingsGiveTheirOwnFormats)
+{
+    expectTexts(newlocale(LC_ALL_MASK, "C", locale_t(0)),
+                {{winterAfternoon, "12/22/26", "14:05:09"}, {earlyMorning, "02/01/26", "08:03:04"}}, "C");
+}
+
+TEST(DateTime, TheUsersSettingsComeFromTheEnvironmentNotFromSetlocale)
+{
+    // The test environment is Czech.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(dateText(winterAfternoon), "22.12.2026");
+    EXPECT_EQ(timeText(winterAfternoon), "14:05:09");
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+} // namespace
