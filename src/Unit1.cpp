@@ -1,0 +1,266 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "datafiles/amount.h"
+#include "datafiles/cp1250.h"
+#include "datafiles/datetime.h"
+#include "datafiles/productlist.h"
+#include "datafiles/textfile.h"
+#include "platform/errorreport.h"
+#include "platform/guard.h"
+#include "platform/labels.h"
+#include "platform/receipt.h"
+#include "platform/tone.h"
+#include "platform/window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include <optional>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const char productListFile[] = "data.txt";
+const char headerTemplateFile[] = "uctenka.txt";
+const QString pictureFolder = QStringLiteral("obrazky/");
+const QString logoResource = QStringLiteral(":/logo.jpg");
+
+// A scanned code is complete enough to look up once it is longer than this.
+constexpr qsizetype watchThreshold = 8;
+
+// A template line that starts with this byte ("§") becomes the cashier line.
+constexpr char headerMarker = '\xA7';
+
+const QColor aboveZeroColour(0, 128, 0);
+const QColor zeroColour(0, 0, 0);
+const QColor belowZeroColour(255, 0, 0);
+
+constexpr int commandBeepMs = 100;
+constexpr int newPurchaseBeepHz = 500;
+constexpr int settlementBeepsHz[] = {500, 600, 700, 800};
+// Low and long, unlike the command beeps, so that a cashier looking away hears the code was wrong.
+constexpr int unknownCodeToneHz = 220;
+constexpr int unknownCodeToneMs = 300;
+
+const QString settlementRule(69, u'-');
+
+bool isMarkerLine(const std::string &line)
+{
+    return !line.empty() && line.front() == headerMarker;
+}
+
+} // namespace
+
+// The logo is compiled into the core library, whose resources the linker keeps only when named.
+static void registerResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(pokladna); // outside any namespace, as the macro needs
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
+{
+    buildWindow(this, static_cast<Ui::TForm1 &>(*this));
+    move(429, 133);
+    registerResources();
+    Image1->loadFromFile(logoResource);
+    BindEvents();
+}
+
+void TForm1::BindEvents()
+{
+    bindClicks(this, {
+        {&TForm1::Button1, &TForm1::Button1Click},
+        {&TForm1::Button2, &TForm1::Button2Click},
+        {&TForm1::Button3, &TForm1::Button3Click},
+    });
+    // timer, interval in ms, enabled at start, tick handler
+    createTimers(this, {
+        {&TForm1::Timer1, 10, true, &TForm1::Timer1Timer},
+        {&TForm1::Timer2, 1000, false, &TForm1::Timer2Timer},
+        {&TForm1::Timer3, 1, true, &TForm1::Timer3Timer},
+        {&TForm1::Timer4, 1000, true, &TForm1::Timer4Timer},
+    });
+}
+
+// Every scan must land in the code field, whichever way the window comes up.
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+// The checkout window is the main window: closing it ends the program.
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
+}
+
+// "Nový nákup"
+void TForm1::Button1Click()
+{
+    for (int beep = 0; beep < 4; ++beep)
+        Beep(newPurchaseBeepHz, commandBeepMs);
+    showText(Label3, QStringLiteral("---"));
+    showText(Label6, QStringLiteral("0"));
+    showText(Label5, QStringLiteral("0"));
+    Image1->loadFromFile(pictureFolder + QStringLiteral("trhovek.jpg"));
+    FillReceiptHeader();
+}
+
+// "Vyúčtovat"
+void TForm1::Button2Click()
+{
+    for (int hz : settlementBeepsHz)
+        Beep(hz, commandBeepMs);
+    Image1->loadFromFile(pictureFolder + QStringLiteral("vyuctovani.jpg"));
+    appendLine(Memo1, QString(28, u' ') + QString(41, u'-'));
+    appendLine(Memo1, QStringLiteral("SOUČET: ") + Label6->text() + QStringLiteral(" Kč"));
+    appendLine(Memo1, settlementRule);
+    appendLine(Memo1, QStringLiteral("Datum: ") + dateText());
+    appendLine(Memo1, QStringLiteral("Čas: ") + timeText());
+    appendLine(Memo1, settlementRule);
+    appendLine(Memo1, QString(18, u' ') + QStringLiteral("Děkujeme za Váš nákup."));
+}
+
+// "Změnit pokladní"
+void TForm1::Button3Click()
+{
+    Form2->setVisible(true);
+    Edit1->setEnabled(false);
+    setVisible(false);
+}
+
+// The code watch.
+void TForm1::Timer1Timer()
+{
+    if (Edit1->text().length() > watchThreshold) {
+        Timer1->setEnabled(false);
+        Timer2->setEnabled(true);
+    }
+}
+
+// The lookup, a second after the watch saw a code.
+void TForm1::Timer2Timer()
+{
+    Timer2->setEnabled(false); // a failed lookup must not repeat itself behind its error box
+    try {
+        LookUpCode();
+    } catch (...) {
+        KeepCodeForNextScan();
+        throw;
+    }
+}
+
+void TForm1::LookUpCode()
+{
+    const QString code = Edit1->text();
+    const std::vector<ProductRecord> records = FindRecords(code);
+    if (records.empty()) {
+        RejectUnknownCode(code);
+        return;
+    }
+    // The subtotal is worked out before anything changes, so that a price that is not a number
+    // leaves no receipt line that the subtotal lacks.
+    const ProductRecord &lastRecord = records.back();
+    const QString subtotal = numberToAmount(NewSubtotal(cp1250ToUnicode(lastRecord.price)));
+    for (const ProductRecord &record : records)
+        ShowRecord(record);
+    showText(Label6, subtotal);
+    Image1->loadFromFile(pictureFolder + cp1250ToUnicode(lastRecord.picture));
+    Edit1->clear();
+    Timer1->setEnabled(true);
+    Timer2->setEnabled(false);
+}
+
+// The product list's records for the code, compared as the file's bytes.
+std::vector<ProductRecord> TForm1::FindRecords(const QString &code) const
+{
+    const std::optional<std::string> codeBytes = unicodeToCp1250(code);
+    if (!codeBytes)
+        return {}; // a character outside the code page is in no line of the file
+    return findProductRecords(productListFile, *codeBytes);
+}
+
+long double TForm1::NewSubtotal(const QString &price) const
+{
+    const long double priceValue = amountToNumber(price);
+    const long double subtotalValue = amountToNumber(Label6->text());
+    if (RadioButton2->isChecked())
+        return subtotalValue - priceValue;
+    return priceValue + subtotalValue;
+}
+
+// The record becomes the current item and a sale or storno line of the receipt.
+void TForm1::ShowRecord(const ProductRecord &record)
+{
+    const QString name = cp1250ToUnicode(record.name);
+    const QString price = cp1250ToUnicode(record.price);
+    showText(Label3, name);
+    showText(Label5, price);
+    const QString line = name + QStringLiteral(" = ") + price + QStringLiteral(" Kč");
+    if (RadioButton1->isChecked())
+        appendLine(Memo1, line);
+    if (RadioButton2->isChecked())
+        appendLine(Memo1, QStringLiteral("STORNO: ") + line);
+}
+
+// A code with no record changes nothing but the field, which is emptied for the next scan.
+void TForm1::RejectUnknownCode(const QString &code)
+{
+    Beep(unknownCodeToneHz, unknownCodeToneMs);
+    reportError(QStringLiteral("Kód %1 není v seznamu zboží").arg(code));
+    Edit1->clear();
+    Timer1->setEnabled(true);
+}
+
+// After a failed lookup the code stays, selected, so that the next scan replaces it; the watch
+// starts again with that scan's first character.
+void TForm1::KeepCodeForNextScan()
+{
+    Edit1->selectAll();
+    connect(Edit1, &QLineEdit::textChanged, Timer1, [this] { Timer1->setEnabled(true); },
+            Qt::SingleShotConnection);
+}
+
+// The subtotal's colour shows its sign.
+void TForm1::Timer3Timer()
+{
+    const long double subtotal = amountToNumber(Label6->text());
+    if (subtotal > 0)
+        setTextColour(Label6, aboveZeroColour);
+    if (subtotal == 0)
+        setTextColour(Label6, zeroColour);
+    if (subtotal < 0)
+        setTextColour(Label6, belowZeroColour);
+}
+
+// The clock.
+void TForm1::Timer4Timer()
+{
+    showText(Label10, dateText() + QString(27, u' ') + timeText());
+}
+
+void TForm1::FillReceiptHeader()
+{
+    removeAllLines(Memo1);
+    TextFile headerTemplate(headerTemplateFile);
+    while (!headerTemplate.atEnd()) {
+        const std::string line = headerTemplate.readLine();
+        appendLine(Memo1, isMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
+    }
+    headerTemplate.close();
+}
+
+QString TForm1::CashierLine() const
+{
+    return QStringLiteral("Pokladna: ") + Form2->Edit2->text() + QStringLiteral("   Pokladník: ") +
+           Form2->Edit1->text();
+}

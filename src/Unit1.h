@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/timer.h"
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+struct ProductRecord;
+
+// The checkout window: the code field and the current item, the subtotal, the receipt, the mode
+// of entry and the purchase commands. Its controls come from Unit1.ui (the receipt box, disabled
+// so that nobody types or selects in it, keeps a darker grey text there so that it stays
+// readable); its timers from the binding table.
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    Timer *Timer1 = nullptr; // code watch
+    Timer *Timer2 = nullptr; // lookup
+    Timer *Timer3 = nullptr; // subtotal colour
+    Timer *Timer4 = nullptr; // clock
+
+public slots:
+    void Button1Click(); // "Nový nákup"
+    void Button2Click(); // "Vyúčtovat"
+    void Button3Click(); // "Změnit pokladní"
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void FillReceiptHeader();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BindEvents();
+    void LookUpCode();
+    std::vector<ProductRecord> FindRecords(const QString &code) const;
+    long double NewSubtotal(const QString &price) const;
+    void ShowRecord(const ProductRecord &record);
+    void RejectUnknownCode(const QString &code);
+    void KeepCodeForNextScan();
+    QString CashierLine() const;
+};
+
+extern TForm1 *Form1;

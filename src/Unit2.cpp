@@ -1,0 +1,80 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "platform/guard.h"
+#include "platform/window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+TForm2 *Form2 = nullptr;
+
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent, fixedWindowFrame | Qt::WindowStaysOnTopHint)
+{
+    buildWindow(this, static_cast<Ui::TForm2 &>(*this));
+    move(432, 167);
+    BindEvents();
+    show();
+}
+
+void TForm2::BindEvents()
+{
+    bindClicks(this, {
+        {&TForm2::Button1, &TForm2::Button1Click},
+    });
+    // timer, interval in ms, enabled at start, tick handler
+    createTimers(this, {
+        {&TForm2::Timer1, 1, true, &TForm2::Timer1Timer},
+        {&TForm2::Timer2, 10, true, &TForm2::Timer2Timer},
+    });
+}
+
+// The cashier window goes away like any secondary window; but with the checkout window hidden
+// no window would be left, so the program ends.
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!Form1->isVisible())
+        QCoreApplication::quit();
+}
+
+// Sign-in: "Přihlásit se"
+void TForm2::Button1Click()
+{
+    setVisible(false);
+    Form1->Edit1->setEnabled(true);
+    Form1->setVisible(true);
+    Form1->FillReceiptHeader();
+}
+
+// The cashier picture follows the gender choice, loaded anew on every tick.
+void TForm2::Timer1Timer()
+{
+    if (RadioButton1->isChecked())
+        LoadCashierPicture(QStringLiteral("obrazky/muz.bmp"));
+    if (RadioButton2->isChecked())
+        LoadCashierPicture(QStringLiteral("obrazky/zena.bmp"));
+}
+
+// A picture that fails at every tick is reported once, and again only after a load has
+// succeeded or the choice has changed.
+void TForm2::LoadCashierPicture(const QString &path)
+{
+    try {
+        Image1->loadFromFile(path);
+        reportedPictureFailure_.clear();
+    } catch (...) {
+        if (reportedPictureFailure_ == path)
+            return;
+        reportedPictureFailure_ = path;
+        throw;
+    }
+}
+
+// Right after start the checkout window goes; only the cashier window stays until sign-in.
+void TForm2::Timer2Timer()
+{
+    Form1->setVisible(false);
+    Timer2->setEnabled(false);
+}

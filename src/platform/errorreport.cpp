@@ -1,0 +1,68 @@
+#include "platform/errorreport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace {
+
+QString withFullStop(const QString &text)
+{
+    if (!text.isEmpty() && text.back() > u'.')
+        return text + u'.';
+    return text;
+}
+
+QString programTitle()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+class MessageBoxReporter : public ErrorReporter {
+public:
+    void report(const QString &text) override
+    {
+        waiting_.enqueue(text);
+        if (showing_)
+            return; // the open box's loop below shows it when the box closes
+        showing_ = true;
+        while (!waiting_.isEmpty())
+            showBox(waiting_.dequeue());
+        showing_ = false;
+    }
+
+private:
+    static void showBox(const QString &text)
+    {
+        QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+
+    QQueue<QString> waiting_;
+    bool showing_ = false;
+};
+
+std::unique_ptr<ErrorReporter> &currentReporter()
+{
+    static std::unique_ptr<ErrorReporter> reporter = makeMessageBoxReporter();
+    return reporter;
+}
+
+} // namespace
+
+std::unique_ptr<ErrorReporter> makeMessageBoxReporter()
+{
+    return std::make_unique<MessageBoxReporter>();
+}
+
+void setErrorReporter(std::unique_ptr<ErrorReporter> reporter)
+{
+    currentReporter() = std::move(reporter);
+}
+
+void reportError(const QString &text)
+{
+    currentReporter()->report(withFullStop(text));
+}

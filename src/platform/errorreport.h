@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Where the errors of event handlers go: the program's one error reporting.
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void report(const QString &text) = 0;
+};
+
+// Reports an error to the cashier. The text gets a full stop when its last character sorts after
+// "." (so "File not found" ends with one, "Error (5)" does not).
+void reportError(const QString &text);
+
+// Replaces the reporter; tests install one that records instead of showing.
+void setErrorReporter(std::unique_ptr<ErrorReporter> reporter);
+
+// The reporter the program starts with: a message box with the text under the program file's
+// name, an error icon and an OK button. While one box is open, further reports wait and are shown
+// one after the other once it has closed.
+std::unique_ptr<ErrorReporter> makeMessageBoxReporter();

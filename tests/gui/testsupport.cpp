@@ -1,0 +1,156 @@
+#include "testsupport.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "datafiles/cp1250.h"
+#include "platform/errorreport.h"
+#include "platform/receipt.h"
+#include "platform/tone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMetaObject>
+#include <QTest>
+
+DataFolder::DataFolder() : previousDir_(QDir::currentPath())
+{
+    QDir(dir_.path()).mkdir(QStringLiteral("obrazky"));
+    QDir::setCurrent(dir_.path());
+    writeLines(QStringLiteral("data.txt"),
+               {rollCode, QStringLiteral("Rohlík tukový"), QStringLiteral("2,90"),
+                QStringLiteral("rohlik.bmp"), breadCode, QStringLiteral("Chléb kmínový"),
+                QStringLiteral("39,90"), QStringLiteral("chleba.jpg")});
+    writeLines(QStringLiteral("uctenka.txt"),
+               {QStringLiteral("ROHLÍČEK"), QString(), QStringLiteral("§"), QStringLiteral("----")});
+    writePicture(QStringLiteral("obrazky/muz.bmp"), manPictureSize, Qt::blue);
+    writePicture(QStringLiteral("obrazky/zena.bmp"), womanPictureSize, Qt::magenta);
+    writePicture(QStringLiteral("obrazky/trhovek.jpg"), newPurchasePictureSize);
+    writePicture(QStringLiteral("obrazky/vyuctovani.jpg"), settlementPictureSize);
+    writePicture(QStringLiteral("obrazky/rohlik.bmp"), rollPictureSize);
+    writePicture(QStringLiteral("obrazky/chleba.jpg"), breadPictureSize);
+}
+
+DataFolder::~DataFolder()
+{
+    QDir::setCurrent(previousDir_);
+}
+
+void DataFolder::write(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void DataFolder::writeLines(const QString &name, const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        const std::optional<std::string> encoded = unicodeToCp1250(line);
+        QVERIFY2(encoded, qPrintable(line));
+        bytes += QByteArray::fromStdString(*encoded) + "\r\n";
+    }
+    write(name, bytes);
+}
+
+void DataFolder::writePicture(const QString &name, QSize size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QVERIFY(picture.save(name));
+}
+
+void DataFolder::remove(const QString &name)
+{
+    QVERIFY(QFile::remove(name));
+}
+
+namespace {
+
+class RecordingReporter : public ErrorReporter {
+public:
+    void report(const QString &text) override
+    {
+        recorded().reports.append(text);
+        if (recorded().onReport)
+            recorded().onReport(text);
+    }
+};
+
+class RecordingToneDevice : public ToneDevice {
+public:
+    void play(int frequencyHz, int durationMs) override
+    {
+        const Tone tone{frequencyHz, durationMs};
+        recorded().tones.push_back(tone);
+        if (recorded().onTone)
+            recorded().onTone(tone);
+    }
+};
+
+} // namespace
+
+Recorded &recorded()
+{
+    static Recorded log;
+    return log;
+}
+
+void createWindows()
+{
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form1->show();
+}
+
+void destroyWindows()
+{
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+void installRecorders()
+{
+    recorded() = Recorded{};
+    setErrorReporter(std::make_unique<RecordingReporter>());
+    setToneDevice(std::make_unique<RecordingToneDevice>());
+}
+
+Checkout::Checkout(StartUp state)
+{
+    installRecorders();
+    createWindows();
+    if (state == StartUp::SignedOut)
+        tick(Form2->Timer2);
+}
+
+Checkout::~Checkout()
+{
+    destroyWindows();
+}
+
+void tick(QTimer *timer)
+{
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+}
+
+void signIn()
+{
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+}
+
+void scan(const QString &code)
+{
+    QTest::keyClicks(Form1->Edit1, code);
+    tick(Form1->Timer1);
+    if (Form1->Timer2->isActive())
+        tick(Form1->Timer2);
+}
+
+QStringList receipt()
+{
+    return receiptLines(Form1->Memo1);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+// A data folder of its own, the working directory while it lives. It starts with a product list,
+// a receipt header template and the fixed pictures; each picture has a size of its own, so a
+// test tells by the size which one a pane shows.
+class DataFolder {
+public:
+    DataFolder();
+    ~DataFolder();
+    DataFolder(const DataFolder &) = delete;
+    DataFolder &operator=(const DataFolder &) = delete;
+
+    void write(const QString &name, const QByteArray &bytes);
+    // Lines of text in Windows-1250, each ended by CR LF.
+    void writeLines(const QString &name, const QStringList &lines);
+    // A picture of one colour, in the kind its extension names (bmp or jpg).
+    void writePicture(const QString &name, QSize size, QColor colour = Qt::darkCyan);
+    void remove(const QString &name);
+
+private:
+    QTemporaryDir dir_;
+    QString previousDir_;
+};
+
+// Sizes of the pictures the data folder starts with.
+inline const QSize manPictureSize(40, 60);
+inline const QSize womanPictureSize(41, 60);
+inline const QSize newPurchasePictureSize(120, 50);
+inline const QSize settlementPictureSize(121, 50);
+inline const QSize rollPictureSize(30, 30);
+inline const QSize breadPictureSize(31, 30);
+inline const QSize logoSize(150, 96);
+
+// The products the data folder's list starts with.
+inline const QString rollCode = QStringLiteral("8594001021007"); // "Rohlík tukový", 2,90, rohlik.bmp
+inline const QString breadCode = QStringLiteral("123456789");    // "Chléb kmínový", 39,90, chleba.jpg
+
+struct Tone {
+    int hz;
+    int ms;
+    bool operator==(const Tone &) const = default;
+};
+
+// What the program reported and sounded: the fixture installs an error reporter and a tone device
+// that record instead of showing and sounding. The callbacks run at each report and each tone,
+// so that a test can look at the windows at that moment.
+struct Recorded {
+    QStringList reports;
+    std::vector<Tone> tones;
+    std::function<void(const QString &)> onReport;
+    std::function<void(const Tone &)> onTone;
+};
+Recorded &recorded();
+
+// Clears the recordings and installs the recording reporter and tone device.
+void installRecorders();
+
+// The program as a cashier meets it after start: both windows built as the entry builds them,
+// the checkout window shown and, once the start-up timer has ticked, hidden again, so that the
+// cashier window alone is up (signed out). Fresh recordings for every fixture.
+enum class StartUp { Starting, SignedOut };
+
+class Checkout {
+public:
+    explicit Checkout(StartUp state = StartUp::SignedOut);
+    ~Checkout();
+    Checkout(const Checkout &) = delete;
+    Checkout &operator=(const Checkout &) = delete;
+
+    DataFolder data;
+};
+
+// Builds the two windows as the entry does (Form1, Form2, Form1 shown) without the start-up tick.
+void createWindows();
+void destroyWindows();
+
+// Runs the handler of the timer's tick, through the same binding as a real tick.
+void tick(QTimer *timer);
+
+// The cashier clicks "Přihlásit se".
+void signIn();
+// The scanner types the code into the code field; the watch ticks, and when it arms the lookup,
+// the lookup runs.
+void scan(const QString &code);
+// The receipt's lines.
+QStringList receipt();

@@ -1,0 +1,252 @@
+// What the platform layer gives the windows: the error reporting and its guard, timers, the
+// picture pane and the receipt box.
+
+#include "testsupport.h"
+
+#include "Unit1.h"
+#include "platform/errorreport.h"
+#include "platform/guard.h"
+#include "platform/picturepane.h"
+#include "platform/receipt.h"
+#include "platform/timer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+class CountPaints : public QObject {
+public:
+    explicit CountPaints(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+QColor colourAt(QWidget *widget, int x, int y)
+{
+    return widget->grab().toImage().pixelColor(x, y);
+}
+
+} // namespace
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fullStop_data();
+    void fullStop();
+    void guardReportsWhatHandlersThrow();
+    void messageBoxShowsOneReportAtATime();
+    void enablingRunningTimerDoesNotRestartIt();
+    void paneDrawsPictureAtItsOwnSizeFromTopLeft();
+    void paneKeepsPictureWhenLoadFails();
+    void paneSkipsUnchangedFileButTakesChangedOne();
+    void receiptKeepsEmptyLines();
+    void receiptWrapsAndKeepsNewestLineInView();
+};
+
+// A full stop is added when the last character sorts after ".".
+void PlatformTest::fullStop_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("letter") << "File not found" << "File not found.";
+    QTest::addRow("Czech letter") << "není v seznamu zboží" << "není v seznamu zboží.";
+    QTest::addRow("digit") << "Error 5" << "Error 5.";
+    QTest::addRow("slash") << "obrazky/" << "obrazky/.";
+    QTest::addRow("full stop") << "Done." << "Done.";
+    QTest::addRow("bracket") << "extension (.png)" << "extension (.png)";
+    QTest::addRow("hyphen") << "a -" << "a -";
+    QTest::addRow("empty") << "" << "";
+}
+
+void PlatformTest::fullStop()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    installRecorders();
+    reportError(text);
+    QCOMPARE(recorded().reports, QStringList({shown}));
+}
+
+void PlatformTest::guardReportsWhatHandlersThrow()
+{
+    installRecorders();
+    runGuarded([] { throw std::runtime_error("Kód chybí"); });
+    runGuarded([] { throw 42; });
+    bool ran = false;
+    runGuarded([&] { ran = true; });
+    QVERIFY(ran);
+    QCOMPARE(recorded().reports, QStringList({"Kód chybí.", "Unknown error."}));
+}
+
+// A report while a box is open waits for it to close instead of stacking a second box on it.
+void PlatformTest::messageBoxShowsOneReportAtATime()
+{
+    setErrorReporter(makeMessageBoxReporter());
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon;
+        qsizetype buttons;
+    };
+    QList<Seen> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.append({box->windowTitle(), box->text(), box->icon(), box->buttons().size()});
+        if (seen.size() == 1) {
+            reportError(QStringLiteral("second")); // comes while the first box is open
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                                   [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); }),
+                     1);
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    reportError(QStringLiteral("first"));
+    poll.stop();
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].text, QStringLiteral("first."));
+    QCOMPARE(seen[1].text, QStringLiteral("second."));
+    QCOMPARE(seen[0].title, QStringLiteral("tst_platform"));
+    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(seen[0].buttons, qsizetype(1));
+}
+
+void PlatformTest::enablingRunningTimerDoesNotRestartIt()
+{
+    Timer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setTickInterval(10000);
+    timer.setEnabled(true);
+    QTest::qWait(100);
+    timer.setEnabled(true);
+    QVERIFY2(timer.remainingTime() < 10000 - 50, qPrintable(QString::number(timer.remainingTime())));
+    timer.setEnabled(false);
+    QVERIFY(!timer.isActive());
+}
+
+// Neither scaled nor centred: a wide picture is clipped at the pane's right edge, a small one
+// sits in the top-left corner.
+void PlatformTest::paneDrawsPictureAtItsOwnSizeFromTopLeft()
+{
+    DataFolder data;
+    data.writePicture(QStringLiteral("wide.bmp"), QSize(30, 10), Qt::red);
+    PicturePane pane;
+    pane.resize(20, 20);
+    pane.loadFromFile(QStringLiteral("wide.bmp"));
+    QCOMPARE(colourAt(&pane, 0, 0), QColor(Qt::red));
+    QCOMPARE(colourAt(&pane, 19, 9), QColor(Qt::red));
+    QVERIFY(colourAt(&pane, 19, 10) != QColor(Qt::red));
+
+    data.writePicture(QStringLiteral("small.bmp"), QSize(4, 4), Qt::blue);
+    pane.loadFromFile(QStringLiteral("small.bmp"));
+    QCOMPARE(colourAt(&pane, 3, 3), QColor(Qt::blue));
+    QVERIFY(colourAt(&pane, 4, 4) != QColor(Qt::blue));
+    QVERIFY(colourAt(&pane, 10, 10) != QColor(Qt::blue));
+    QVERIFY(colourAt(&pane, 0, 0) != QColor(Qt::red)); // the old picture is gone
+}
+
+void PlatformTest::paneKeepsPictureWhenLoadFails()
+{
+    DataFolder data;
+    data.write(QStringLiteral("broken.bmp"), "BM broken");
+    PicturePane pane;
+    pane.loadFromFile(QStringLiteral("obrazky/muz.bmp"));
+    for (const char *path : {"obrazky/chybi.bmp", "broken.bmp", "obrazky/muz.png", "obrazky/"}) {
+        QVERIFY_THROWS_EXCEPTION(std::exception, pane.loadFromFile(QString::fromLatin1(path)));
+        QCOMPARE(pane.picture().size(), manPictureSize);
+    }
+}
+
+// The cashier picture is loaded every 10 ms: an unchanged file must cost neither a decode nor a
+// repaint, while a changed, vanished or broken one takes effect at the very next load.
+void PlatformTest::paneSkipsUnchangedFileButTakesChangedOne()
+{
+    DataFolder data;
+    PicturePane pane;
+    pane.resize(100, 100);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    const QString path = QStringLiteral("obrazky/muz.bmp");
+    pane.loadFromFile(path);
+    QCoreApplication::processEvents();
+    CountPaints paints(&pane);
+    for (int i = 0; i < 3; ++i)
+        pane.loadFromFile(path);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+
+    data.writePicture(path, QSize(5, 6));
+    pane.loadFromFile(path);
+    QCOMPARE(pane.picture().size(), QSize(5, 6));
+    QCoreApplication::processEvents();
+    QVERIFY(paints.count > 0);
+
+    data.write(path, "BM broken");
+    QVERIFY_THROWS_EXCEPTION(std::exception, pane.loadFromFile(path));
+    QVERIFY_THROWS_EXCEPTION(std::exception, pane.loadFromFile(path));
+    data.remove(path);
+    QVERIFY_THROWS_EXCEPTION(std::exception, pane.loadFromFile(path));
+    QCOMPARE(pane.picture().size(), QSize(5, 6));
+}
+
+// A box's document always has a first paragraph; an empty first line must still be a line.
+void PlatformTest::receiptKeepsEmptyLines()
+{
+    Checkout checkout;
+    QCOMPARE(receipt(), QStringList());
+    appendLine(Form1->Memo1, QString());
+    QCOMPARE(receipt(), QStringList({""}));
+    appendLine(Form1->Memo1, QString());
+    appendLine(Form1->Memo1, QStringLiteral("A"));
+    QCOMPARE(receipt(), QStringList({"", "", "A"}));
+    removeAllLines(Form1->Memo1);
+    QCOMPARE(receipt(), QStringList());
+    appendLine(Form1->Memo1, QStringLiteral("B"));
+    QCOMPARE(receipt(), QStringList({"B"}));
+}
+
+void PlatformTest::receiptWrapsAndKeepsNewestLineInView()
+{
+    Checkout checkout;
+    signIn();
+    QPlainTextEdit *memo = Form1->Memo1;
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const QString longLine = QString(28, u' ') + QString(41, u'-');
+    for (int i = 0; i < 60; ++i)
+        appendLine(memo, QStringLiteral("Položka %1").arg(i));
+    appendLine(memo, longLine);
+    appendLine(memo, QStringLiteral("poslední"));
+    QCoreApplication::processEvents();
+
+    const QTextBlock wrapped = memo->document()->lastBlock().previous();
+    QCOMPARE(wrapped.text(), longLine);
+    QVERIFY(wrapped.layout()->lineCount() > 1);
+    const QTextBlock last = memo->document()->lastBlock();
+    QCOMPARE(last.text(), QStringLiteral("poslední"));
+    const QRect viewport = memo->viewport()->rect();
+    QVERIFY(viewport.contains(memo->cursorRect(QTextCursor(last))));
+}
+
+QTEST_MAIN(PlatformTest)
+#include "tst_platform.moc"

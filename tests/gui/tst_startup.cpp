@@ -1,0 +1,303 @@
+// The two windows as the program starts: frames, controls, fonts, tab order, timers, and how the
+// program ends.
+
+#include "testsupport.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QWidget *window(const QString &name)
+{
+    return name == u"Form1" ? static_cast<QWidget *>(Form1) : Form2;
+}
+
+QWidget *control(const QString &windowName, const QString &name)
+{
+    QWidget *found = window(windowName)->findChild<QWidget *>(name);
+    if (!found)
+        qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+QString textOf(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        return box->title();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+        return memo->toPlainText();
+    return {};
+}
+
+// The controls Tab goes through, once round, starting at `first`.
+QStringList tabCycle(QWidget *first)
+{
+    QStringList names;
+    QWidget *widget = first;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            names.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != first);
+    return names;
+}
+
+// Whether the button's text fits in the room its style leaves for it beside the indicator.
+bool textFits(QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<QRadioButton *>(button);
+    const QRect room = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents, &option, button);
+    return QFontMetrics(button->font()).horizontalAdvance(button->text()) <= room.width();
+}
+
+int runEventLoopUntilQuit()
+{
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // would hang otherwise
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cashierWindowStaysAloneAfterStartUpTick();
+    void windowFrames();
+    void controls_data();
+    void controls();
+    void fonts_data();
+    void fonts();
+    void everyTextFitsItsControl();
+    void tabOrder();
+    void timers();
+    void closingCheckoutWindowEndsProgramWhileCashierWindowShows();
+    void closingCashierWindowWhileCheckoutHiddenEndsProgram();
+};
+
+void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
+{
+    Checkout checkout(StartUp::Starting);
+    QVERIFY(Form1->isVisible());
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form1->Edit1->isEnabled());
+
+    tick(Form2->Timer2);
+    QVERIFY(!Form1->isVisible());
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form2->Timer2->isActive());
+    QVERIFY(recorded().reports.isEmpty());
+}
+
+void StartUpTest::windowFrames()
+{
+    Checkout checkout;
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Čtečka kódů"));
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Informace o pokladním"));
+    QCOMPARE(Form1->pos(), QPoint(429, 133));
+    QCOMPARE(Form2->pos(), QPoint(432, 167));
+    for (auto [form, size] : {std::pair<QWidget *, QSize>{Form1, {598, 353}}, {Form2, {304, 167}}}) {
+        QCOMPARE(form->size(), size);
+        QCOMPARE(form->minimumSize(), size);
+        QCOMPARE(form->maximumSize(), size);
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
+    }
+    QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(Form2->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(Form2->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(Form1->windowFlags() & Qt::WindowStaysOnTopHint));
+    QCOMPARE(Form1->Image1->picture().size(), logoSize);
+    QVERIFY(Form2->Image1->picture().isNull() || Form2->Image1->picture().size() == manPictureSize);
+}
+
+// Position and size as designed (labels: the position, their size follows the text), initial
+// text, enabled and checked state.
+void StartUpTest::controls_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+    const auto row = [](const char *form, const char *name, const char *parent, QRect geometry,
+                        const char *text, bool enabled = true, bool checked = false) {
+        QTest::addRow("%s.%s", form, name)
+            << QString::fromLatin1(form) << QString::fromLatin1(parent) << geometry
+            << QString::fromUtf8(text) << enabled << checked;
+    };
+    row("Form1", "GroupBox1", "TForm1", {0, 0, 169, 105}, "Aktuální položka");
+    row("Form1", "Label1", "GroupBox1", {8, 24, 0, 0}, "Číslo kódu:");
+    row("Form1", "Edit1", "GroupBox1", {8, 40, 153, 21}, "", false);
+    row("Form1", "Label2", "GroupBox1", {8, 72, 0, 0}, "Název:");
+    row("Form1", "Label3", "GroupBox1", {48, 72, 0, 0}, "---");
+    row("Form1", "Label4", "GroupBox1", {8, 88, 0, 0}, "Cena:");
+    row("Form1", "Label5", "GroupBox1", {48, 88, 0, 0}, "0");
+    row("Form1", "GroupBox3", "TForm1", {0, 112, 169, 57}, "Mezisoučet");
+    row("Form1", "Label6", "GroupBox3", {16, 24, 0, 0}, "0");
+    row("Form1", "Label8", "GroupBox3", {128, 24, 0, 0}, "Kč");
+    row("Form1", "GroupBox4", "TForm1", {0, 176, 169, 65}, "Funkce");
+    row("Form1", "RadioButton1", "GroupBox4", {8, 24, 113, 17}, "Přičtení položky", true, true);
+    row("Form1", "RadioButton2", "GroupBox4", {8, 40, 113, 17}, "Storno položky");
+    row("Form1", "Button2", "TForm1", {0, 248, 169, 25}, "Vyúčtovat");
+    row("Form1", "Button1", "TForm1", {0, 272, 169, 25}, "Nový nákup");
+    row("Form1", "Button3", "TForm1", {0, 304, 169, 25}, "Změnit pokladní");
+    row("Form1", "GroupBox2", "TForm1", {176, 0, 233, 329}, "Účtenka");
+    row("Form1", "Memo1", "GroupBox2", {8, 24, 217, 297}, "", false);
+    row("Form1", "Image1", "TForm1", {416, 8, 177, 321}, "");
+    row("Form1", "Label7", "TForm1", {0, 336, 0, 0}, "Ředivoj, A4");
+    row("Form1", "Label9", "TForm1", {176, 336, 0, 0}, "Dnes je: ");
+    row("Form1", "Label10", "TForm1", {224, 336, 0, 0}, "Label10");
+    row("Form2", "Label1", "TForm2", {8, 8, 0, 0}, "Jméno:");
+    row("Form2", "Edit1", "TForm2", {72, 8, 145, 21}, "Ředivoj");
+    row("Form2", "GroupBox1", "TForm2", {8, 32, 113, 65}, "Pohlaví");
+    row("Form2", "RadioButton1", "GroupBox1", {32, 24, 49, 17}, "Muž", true, true);
+    row("Form2", "RadioButton2", "GroupBox1", {32, 40, 49, 17}, "Žena");
+    row("Form2", "Label2", "TForm2", {8, 112, 0, 0}, "č. kasy:");
+    row("Form2", "Edit2", "TForm2", {72, 112, 25, 21}, "24");
+    row("Form2", "Image1", "TForm2", {128, 40, 89, 121}, "");
+    row("Form2", "Button1", "TForm2", {224, 8, 75, 153}, "Přihlásit se");
+}
+
+void StartUpTest::controls()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QFETCH(bool, checked);
+    Checkout checkout;
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).section(u'.', 1);
+    QWidget *widget = control(form, name);
+
+    QCOMPARE(widget->parentWidget()->objectName(), parentName);
+    if (qobject_cast<QLabel *>(widget))
+        QCOMPARE(widget->pos(), geometry.topLeft());
+    else
+        QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(textOf(widget), text);
+    QCOMPARE(widget->isEnabled(), enabled);
+    if (auto *button = qobject_cast<QRadioButton *>(widget))
+        QCOMPARE(button->isChecked(), checked);
+}
+
+void StartUpTest::fonts_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addRow("Form1.Label1") << "Form1" << 11 << false;
+    QTest::addRow("Form1.Edit1") << "Form1" << 11 << false;
+    QTest::addRow("Form1.GroupBox4") << "Form1" << 11 << false;
+    QTest::addRow("Form1.Button3") << "Form1" << 11 << false;
+    QTest::addRow("Form1.Memo1") << "Form1" << 11 << false;
+    QTest::addRow("Form1.Label6") << "Form1" << 16 << true;
+    QTest::addRow("Form1.Label8") << "Form1" << 16 << true;
+    QTest::addRow("Form2.Label1") << "Form2" << 16 << false;
+    QTest::addRow("Form2.Label2") << "Form2" << 16 << false;
+    QTest::addRow("Form2.Edit1") << "Form2" << 11 << false;
+    QTest::addRow("Form2.Button1") << "Form2" << 11 << false;
+}
+
+void StartUpTest::fonts()
+{
+    QFETCH(QString, form);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    Checkout checkout;
+    QWidget *widget = control(form, QString::fromLatin1(QTest::currentDataTag()).section(u'.', 1));
+    QCOMPARE(widget->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(widget->font().pixelSize(), pixelSize);
+    QCOMPARE(widget->font().bold(), bold);
+    QCOMPARE(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
+}
+
+// Labels are as wide as their text; buttons, radio buttons and group titles hold theirs.
+void StartUpTest::everyTextFitsItsControl()
+{
+    Checkout checkout;
+    for (QWidget *form : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)}) {
+        for (QLabel *label : form->findChildren<QLabel *>()) {
+            const QFontMetrics metrics(label->font());
+            QVERIFY2(label->width() >= metrics.horizontalAdvance(label->text()),
+                     qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= metrics.height(), qPrintable(label->objectName()));
+        }
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+            QVERIFY2(textFits(button), qPrintable(button->objectName()));
+        for (QGroupBox *box : form->findChildren<QGroupBox *>())
+            QVERIFY2(box->minimumSizeHint().width() <= box->width(), qPrintable(box->objectName()));
+    }
+}
+
+void StartUpTest::tabOrder()
+{
+    Checkout checkout;
+    QCOMPARE(tabCycle(Form1->Edit1),
+             QStringList({"Edit1", "Memo1", "Button2", "RadioButton1", "RadioButton2", "Button1",
+                          "Button3"}));
+    QCOMPARE(tabCycle(Form2->Button1),
+             QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
+}
+
+// Intervals below the timer resolution tick at it (1 ms becomes 10 ms).
+void StartUpTest::timers()
+{
+    Checkout checkout(StartUp::Starting);
+    const struct {
+        const char *name;
+        QTimer *timer;
+        int interval;
+        bool enabled;
+    } table[] = {
+        {"Form1.Timer1", Form1->Timer1, 10, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
+        {"Form1.Timer3", Form1->Timer3, 10, true},   {"Form1.Timer4", Form1->Timer4, 1000, true},
+        {"Form2.Timer1", Form2->Timer1, 10, true},   {"Form2.Timer2", Form2->Timer2, 10, true},
+    };
+    for (const auto &row : table) {
+        QVERIFY2(row.timer->interval() == row.interval, row.name);
+        QVERIFY2(row.timer->isActive() == row.enabled, row.name);
+        QVERIFY2(!row.timer->isSingleShot(), row.name);
+    }
+}
+
+void StartUpTest::closingCheckoutWindowEndsProgramWhileCashierWindowShows()
+{
+    Checkout checkout(StartUp::Starting);
+    QVERIFY(Form2->isVisible());
+    QTimer::singleShot(0, [] { Form1->close(); });
+    QCOMPARE(runEventLoopUntilQuit(), 0);
+}
+
+void StartUpTest::closingCashierWindowWhileCheckoutHiddenEndsProgram()
+{
+    Checkout checkout;
+    QVERIFY(!Form1->isVisible());
+    QTimer::singleShot(0, [] { Form2->close(); });
+    QCOMPARE(runEventLoopUntilQuit(), 0);
+}
+
+QTEST_MAIN(StartUpTest)
+#include "tst_startup.moc"
