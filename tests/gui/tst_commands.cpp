@@ -1,0 +1,282 @@
+// "Nový nákup" and "Vyúčtovat", their beeps and failures, the subtotal colour and the clock.
+
+#include "testsupport.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "datafiles/datetime.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QTest>
+
+namespace {
+
+const QString rule(69, u'-');
+const QStringList signedInHeader = {"ROHLÍČEK", "", "Pokladna: 24   Pokladník: Ředivoj", "----"};
+
+QColor subtotalColour()
+{
+    return Form1->Label6->palette().color(QPalette::WindowText);
+}
+
+// How the window stood at each beep.
+struct AtTone {
+    Tone tone;
+    QString subtotal;
+    qsizetype receiptLines;
+    QSize picture;
+};
+
+
+void recordWindowAtTones(std::vector<AtTone> &log)
+{
+    recorded().onTone = [&log](const Tone &tone) {
+        log.push_back({tone, Form1->Label6->text(), receipt().size(), Form1->Image1->picture().size()});
+    };
+}
+
+// The clock and footer texts are read around the action, as a second may pass meanwhile.
+bool isOneOf(const QString &text, const QString &a, const QString &b)
+{
+    return text == a || text == b;
+}
+
+class CountEvents : public QObject {
+public:
+    CountEvents(QObject *watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader();
+    void newPurchaseWithoutLogoKeepsReceipt();
+    void newPurchaseWithoutTemplateEmptiesReceipt();
+    void lookupPendingAcrossNewPurchaseLandsAfterNewHeader();
+    void settlementBeepsThenShowsPictureThenAppendsFooter();
+    void settlementTwiceAndNegativeSubtotal();
+    void settlementWithoutPictureAppendsNoFooter();
+    void subtotalColourFollowsSign();
+    void subtotalColourIsSetOnlyWhenItChanges();
+    void clockShowsDateAndTime();
+};
+
+void CommandsTest::newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader()
+{
+    Checkout checkout;
+    signIn();
+    QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton);
+    scan(breadCode);
+    QTest::keyClicks(Form1->Edit1, QStringLiteral("12"));
+    checkout.data.writeLines(QStringLiteral("uctenka.txt"), {QStringLiteral("NOVÝ NÁKUP")});
+    std::vector<AtTone> atTones;
+    recordWindowAtTones(atTones);
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+
+    QCOMPARE(recorded().tones, (std::vector<Tone>(4, Tone{500, 100})));
+    for (const AtTone &at : atTones) { // nothing had changed while the beeps sounded
+        QCOMPARE(at.subtotal, QStringLiteral("-39,9"));
+        QCOMPARE(at.picture, breadPictureSize);
+    }
+    QCOMPARE(Form1->Label3->text(), QStringLiteral("---"));
+    QCOMPARE(Form1->Label5->text(), QStringLiteral("0"));
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
+    QCOMPARE(Form1->Image1->picture().size(), newPurchasePictureSize);
+    QCOMPARE(receipt(), QStringList({"NOVÝ NÁKUP"}));
+    // the mode, the code field and the watch are left as they are
+    QVERIFY(Form1->RadioButton2->isChecked());
+    QCOMPARE(Form1->Edit1->text(), QStringLiteral("12"));
+    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(recorded().reports.isEmpty());
+}
+
+void CommandsTest::newPurchaseWithoutLogoKeepsReceipt()
+{
+    Checkout checkout;
+    signIn();
+    scan(breadCode);
+    const QStringList before = receipt();
+    checkout.data.remove(QStringLiteral("obrazky/trhovek.jpg"));
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QCOMPARE(recorded().tones.size(), std::size_t(4));
+    QCOMPARE(Form1->Label3->text(), QStringLiteral("---"));
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
+    QCOMPARE(Form1->Image1->picture().size(), breadPictureSize);
+    QCOMPARE(receipt(), before);
+    QCOMPARE(recorded().reports.size(), 1);
+    QVERIFY2(recorded().reports[0].contains(u"obrazky/trhovek.jpg"), qPrintable(recorded().reports[0]));
+}
+
+void CommandsTest::newPurchaseWithoutTemplateEmptiesReceipt()
+{
+    Checkout checkout;
+    signIn();
+    scan(breadCode);
+    checkout.data.remove(QStringLiteral("uctenka.txt"));
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QCOMPARE(recorded().tones.size(), std::size_t(4));
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
+    QCOMPARE(Form1->Image1->picture().size(), newPurchasePictureSize);
+    QCOMPARE(receipt(), QStringList());
+    QCOMPARE(recorded().reports, QStringList({"File not found."}));
+}
+
+void CommandsTest::lookupPendingAcrossNewPurchaseLandsAfterNewHeader()
+{
+    Checkout checkout;
+    signIn();
+    scan(rollCode);
+    QTest::keyClicks(Form1->Edit1, breadCode);
+    tick(Form1->Timer1);
+    QVERIFY(Form1->Timer2->isActive());
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QVERIFY(Form1->Timer2->isActive());
+    tick(Form1->Timer2);
+    QCOMPARE(receipt(), signedInHeader + QStringList{"Chléb kmínový = 39,90 Kč"});
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("39,9"));
+}
+
+void CommandsTest::settlementBeepsThenShowsPictureThenAppendsFooter()
+{
+    Checkout checkout;
+    signIn();
+    scan(breadCode);
+    scan(rollCode);
+    const QStringList purchase = receipt();
+    std::vector<AtTone> atTones;
+    recordWindowAtTones(atTones);
+    const QString dateBefore = dateText(), timeBefore = timeText();
+
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+
+    const QString dateAfter = dateText(), timeAfter = timeText();
+    QCOMPARE(recorded().tones, (std::vector<Tone>{{500, 100}, {600, 100}, {700, 100}, {800, 100}}));
+    for (const AtTone &at : atTones) {
+        QCOMPARE(at.receiptLines, purchase.size());
+        QCOMPARE(at.picture, rollPictureSize);
+    }
+    QCOMPARE(Form1->Image1->picture().size(), settlementPictureSize);
+    const QStringList footer = receipt().mid(purchase.size());
+    QCOMPARE(footer.size(), 7);
+    QCOMPARE(footer[0], QString(28, u' ') + QString(41, u'-'));
+    QCOMPARE(footer[1], QStringLiteral("SOUČET: 42,8 Kč"));
+    QCOMPARE(footer[2], rule);
+    QVERIFY(isOneOf(footer[3], "Datum: " + dateBefore, "Datum: " + dateAfter));
+    QVERIFY(isOneOf(footer[4], "Čas: " + timeBefore, "Čas: " + timeAfter));
+    QCOMPARE(footer[5], rule);
+    QCOMPARE(footer[6], QStringLiteral("                  Děkujeme za Váš nákup."));
+    QCOMPARE(footer[0].size(), 69);
+
+    // settlement resets nothing; the next item goes after the footer
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("42,8"));
+    QCOMPARE(Form1->Label3->text(), QStringLiteral("Rohlík tukový"));
+    scan(rollCode);
+    QCOMPARE(receipt().last(), QStringLiteral("Rohlík tukový = 2,90 Kč"));
+    QCOMPARE(receipt().size(), purchase.size() + 8);
+}
+
+void CommandsTest::settlementTwiceAndNegativeSubtotal()
+{
+    Checkout checkout;
+    signIn();
+    QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton);
+    scan(breadCode);
+    const int headerAndItem = receipt().size();
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    const QStringList lines = receipt();
+    QCOMPARE(lines.size(), headerAndItem + 14);
+    QCOMPARE(lines[headerAndItem + 1], QStringLiteral("SOUČET: -39,9 Kč"));
+    QCOMPARE(lines[headerAndItem + 8], QStringLiteral("SOUČET: -39,9 Kč"));
+    QCOMPARE(lines.mid(headerAndItem + 7, 3), lines.mid(headerAndItem, 3));
+    QCOMPARE(recorded().tones.size(), std::size_t(8));
+}
+
+void CommandsTest::settlementWithoutPictureAppendsNoFooter()
+{
+    Checkout checkout;
+    signIn();
+    scan(breadCode);
+    const QStringList before = receipt();
+    checkout.data.write(QStringLiteral("obrazky/vyuctovani.jpg"), "no JPEG");
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QCOMPARE(recorded().tones.size(), std::size_t(4));
+    QCOMPARE(receipt(), before);
+    QCOMPARE(Form1->Image1->picture().size(), breadPictureSize);
+    QCOMPARE(recorded().reports.size(), 1);
+}
+
+// Green above zero, black at zero, red below, from the next tick on; the currency stays green.
+void CommandsTest::subtotalColourFollowsSign()
+{
+    const QColor green(0, 128, 0), black(0, 0, 0), red(255, 0, 0);
+    Checkout checkout;
+    QCOMPARE(subtotalColour(), green); // design colour, until the first tick
+    tick(Form1->Timer3);
+    QCOMPARE(subtotalColour(), black);
+
+    signIn();
+    scan(breadCode);
+    QCOMPARE(subtotalColour(), black);
+    tick(Form1->Timer3);
+    QCOMPARE(subtotalColour(), green);
+
+    QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton);
+    scan(breadCode);
+    scan(rollCode);
+    tick(Form1->Timer3);
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("-2,9"));
+    QCOMPARE(subtotalColour(), red);
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    tick(Form1->Timer3);
+    QCOMPARE(subtotalColour(), black);
+    QCOMPARE(Form1->Label8->palette().color(QPalette::WindowText), green);
+}
+
+// The colour timer ticks a hundred times a second: an unchanged colour is not set again.
+void CommandsTest::subtotalColourIsSetOnlyWhenItChanges()
+{
+    Checkout checkout;
+    tick(Form1->Timer3);
+    CountEvents paletteChanges(Form1->Label6, QEvent::PaletteChange);
+    for (int i = 0; i < 5; ++i)
+        tick(Form1->Timer3);
+    QCOMPARE(paletteChanges.count, 0);
+    signIn();
+    scan(breadCode);
+    tick(Form1->Timer3);
+    tick(Form1->Timer3);
+    QCOMPARE(paletteChanges.count, 1);
+}
+
+void CommandsTest::clockShowsDateAndTime()
+{
+    Checkout checkout;
+    QCOMPARE(Form1->Label10->text(), QStringLiteral("Label10"));
+    const QString before = dateText() + QString(27, u' ') + timeText();
+    tick(Form1->Timer4);
+    const QString after = dateText() + QString(27, u' ') + timeText();
+    QVERIFY2(isOneOf(Form1->Label10->text(), before, after), qPrintable(Form1->Label10->text()));
+    QVERIFY(Form1->Label10->width() >= QFontMetrics(Form1->Label10->font()).horizontalAdvance(Form1->Label10->text()));
+    QVERIFY(Form1->Label10->geometry().right() < Form1->width());
+}
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"
