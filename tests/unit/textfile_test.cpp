@@ -187,6 +187,7 @@ TEST(TextFile, SkipPastLineFindsWhatReadingFinds)
         {"\x1a\n", "", {"at end"}},
         {"x\nCODE\n", "x\nCODE", {"at end"}},
         {"x\rCODE\n", "x\rCODE", {"at end"}},
+        {"A\x1a" "B\n", "A\x1a" "B", {"at end"}},
     };
     TempFiles files;
     for (const auto &c : cases) {
