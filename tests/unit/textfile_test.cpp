@@ -125,6 +125,18 @@ TEST(TextFile, OpenFailuresGiveTheSystemsReasonInEnglish)
     std::setlocale(LC_ALL, previous.c_str());
 }
 
+TEST(TextFile, ReadFailuresGiveTheSystemsReason)
+{
+    // The process's own memory opens, but reading at address 0 fails.
+    TextFile file("/proc/self/mem");
+    try {
+        file.atEnd();
+        FAIL() << "no error";
+    } catch (const DataError &error) {
+        EXPECT_STREQ(error.what(), "Input/output error");
+    }
+}
+
 // What skipPastLine must equal, step by step.
 bool skipByReading(TextFile &file, std::string_view line)
 {
