@@ -19,12 +19,15 @@ struct FuzzTarget {
 const FuzzTarget targets[] = {
     {"textfile", checkTextFile},
     {"amount", checkAmount},
+    {"receipt_header", checkReceiptHeader},
     {"bmp", checkBmp},
     {"jpeg", checkJpeg},
     {"ico", checkIco},
     {"wmf", checkWmf},
     {"emf", checkEmf},
 };
+
+void PrintTo(const FuzzTarget &target, std::ostream *out) { *out << target.name; }
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path &path)
 {
