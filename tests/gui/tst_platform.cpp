@@ -129,6 +129,7 @@ void PlatformTest::messageBoxShowsOneReportAtATime()
     QCOMPARE(seen[0].title, QStringLiteral("tst_platform"));
     QCOMPARE(seen[0].icon, QMessageBox::Critical);
     QCOMPARE(seen[0].buttons, qsizetype(1));
+    installRecorders();
 }
 
 void PlatformTest::enablingRunningTimerDoesNotRestartIt()

@@ -95,11 +95,17 @@ private slots:
     void closingCashierWindowWhileCheckoutHiddenEndsProgram();
 };
 
+// The entry's sequence: the checkout window is built hidden, the cashier window shows as it is
+// built, the checkout window is shown, and the start-up tick hides it again.
 void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
 {
-    Checkout checkout(StartUp::Starting);
-    QVERIFY(Form1->isVisible());
+    installRecorders();
+    DataFolder data;
+    Form1 = new TForm1;
+    QVERIFY(!Form1->isVisible());
+    Form2 = new TForm2;
     QVERIFY(Form2->isVisible());
+    Form1->show();
     QVERIFY(!Form1->Edit1->isEnabled());
 
     tick(Form2->Timer2);
@@ -107,6 +113,7 @@ void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
     QVERIFY(Form2->isVisible());
     QVERIFY(!Form2->Timer2->isActive());
     QVERIFY(recorded().reports.isEmpty());
+    destroyWindows();
 }
 
 void StartUpTest::windowFrames()
