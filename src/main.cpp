@@ -6,6 +6,8 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // The classic look: group box captions sit on the frame line, as the window layouts assume.
+    QApplication::setStyle(QStringLiteral("Windows"));
     TForm1 checkoutWindow;
     Form1 = &checkoutWindow;
     TForm2 cashierWindow;
