@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,6 +150,83 @@ TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
         } catch (const DataError &e) {
             EXPECT_STREQ(e.what(), d.text);
         }
+    }
+}
+
+// A file of the given records (each its type and parameters) behind a header for a picture of
+// 100 x 100 pixels, with sizes and counts filled in.
+QByteArray emfOf(const std::vector<std::vector<quint32>> &records)
+{
+    std::vector<quint32> words = {1, 108, 0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000, 0, 0, 16, 0, 0, 0,
+                                  100, 100, 26, 26, 0, 0, 0, 26458, 26458};
+    for (const std::vector<quint32> &r : records) {
+        words.push_back(r[0]);
+        words.push_back(quint32(4 * (r.size() + 1)));
+        words.insert(words.end(), r.begin() + 1, r.end());
+    }
+    words.insert(words.end(), {14, 20, 0, 0, 20});
+    words[12] = quint32(4 * words.size());
+    words[13] = quint32(records.size() + 2);
+    QByteArray bytes(qsizetype(4 * words.size()), '\0');
+    for (std::size_t i = 0; i < words.size(); ++i)
+        putDword(bytes, qsizetype(4 * i), words[i]);
+    return bytes;
+}
+
+quint32 bitsOf(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Well-formed records with parameters no drawing program writes: coordinates at the ends of
+// their range under a world transform of 10^30, pens and fonts of absurd size, a clipping region
+// of thousands of rectangles in no order. The file plays to its end in reasonable time.
+TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
+{
+    ensureGuiApplication();
+    const quint32 huge = 0x7fffffff, hugeNegative = 0x80000000;
+    std::vector<quint32> region = {75, 0, 5, 32, 1, 0, 0, 0, 0, 100, 100};
+    const quint32 rects = 4000;
+    for (quint32 i = 0; i < rects; ++i) {
+        const quint32 x = (i * 7919) % 97, y = (i * 104729) % 89;
+        region.insert(region.end(), {x, y, x + 3, y + 2});
+    }
+    region[1] = 32 + 16 * rects;
+    region[5] = rects;
+    region[6] = 16 * rects;
+    const std::vector<std::vector<quint32>> records = {
+        region,
+        {95, 1, 0, 0, 0, 0, 0x00010001, 1000000, 0, 0x000000ff, 0, 0},  // a dashed geometric pen
+        {37, 1},
+        {35, bitsOf(1e30f), 0, 0, bitsOf(1e30f), 0, 0},
+        {4, 0, 0, 0, 0, 2, 0, 0, huge, huge},                             // a polyline
+        {42, hugeNegative, hugeNegative, huge, huge},                     // an ellipse
+        {81, 0, 0, 0, 0, hugeNegative, hugeNegative, 0, 0, 1, 1, 80, 40, 120, 4, 0, 0x00CC0020, huge, huge,
+         40, 1, 1, 1 | (24 << 16), 0, 4, 0, 0, 0, 0, 0x000000ff},           // a bitmap of one red pixel
+        {82, 3, quint32(-20), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {37, 3},
+        {84, 0, 0, 0, 0, 1, 0, 0, huge, huge, 1, 76, 0, 0, 0, 0, 0, 0, 0x41},  // "A" far away
+        {36, 0, 0, 0, 0, 0, 0, 1},                                        // back to no transform
+        {47, hugeNegative, hugeNegative, huge, huge, 5, 5, 5, 5},          // a pie of the whole ellipse
+        {41, 50, 50, huge, bitsOf(1e30f), bitsOf(-1e30f)},                // an angle arc
+        {82, 2, hugeNegative, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {37, 2},
+        {84, 0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0, 0x41},  // "A" in a font of 2^31 pixels
+    };
+    const QImage image = decodeEmf(emfOf(records));
+    EXPECT_EQ(image.size(), QSize(100, 100));
+}
+
+TEST(EmfDecode, RefusesMoreSavedStatesThanAnyDrawingNeeds)
+{
+    const std::vector<std::vector<quint32>> saves(20000, std::vector<quint32>{33});
+    try {
+        decodeEmf(emfOf(saves));
+        ADD_FAILURE() << "accepted";
+    } catch (const DataError &e) {
+        EXPECT_STREQ(e.what(), "Metafile saves more than 10000 drawing states");
     }
 }
 

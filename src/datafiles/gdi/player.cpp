@@ -251,7 +251,10 @@ QPen Player::qtPen() const
     const quint32 style = p.style & 0xF;
     if (style == PenNull)
         return Qt::NoPen;
-    const double width = p.cosmetic ? 1 : std::max(1.0, p.width * lineScale());
+    // A pen wider than the picture covers it whole; wider ones would only cost the stroker time.
+    const double widest = 2.0 * (picture_.width() + picture_.height());
+    const double scaled = p.width * lineScale();
+    const double width = p.cosmetic ? 1 : std::isfinite(scaled) ? std::clamp(scaled, 1.0, widest) : widest;
     QPen pen(p.color, width, Qt::SolidLine, capStyle(p.style), joinStyle(p.style));
     switch (style) {
     case PenDash: pen.setStyle(Qt::DashLine); break;
@@ -306,11 +309,61 @@ void Player::applyClip()
     clipDirty_ = false;
 }
 
+namespace {
+
+// Qt measures and offsets curves by subdividing them until they are flat, which for curves
+// millions of pixels across goes deeper than the stack; such curves are flattened here into
+// lines, which Qt clips to the picture.
+constexpr double largestCurve = 1 << 20;
+
+bool hasCurves(const QPainterPath &path)
+{
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).isCurveTo())
+            return true;
+    return false;
+}
+
+QPainterPath flattened(const QPainterPath &path)
+{
+    QPainterPath lines;
+    lines.setFillRule(path.fillRule());
+    for (const QPolygonF &polygon : path.toSubpathPolygons())
+        lines.addPolygon(polygon);
+    return lines;
+}
+
+// The length of the lines through the path's points: at least as long as the path.
+double outlineLength(const QPainterPath &path)
+{
+    double length = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (!e.isMoveTo())
+            length += QLineF(path.elementAt(i - 1), e).length();
+    }
+    return length;
+}
+
+bool finite(const QRectF &r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+} // namespace
+
 void Player::paint(QPainterPath picturePath, bool fill, bool stroke)
 {
+    const QRectF bounds = picturePath.controlPointRect();
+    if (!finite(bounds))
+        return;
+    if (std::max({std::abs(bounds.left()), std::abs(bounds.right()), std::abs(bounds.top()), std::abs(bounds.bottom())})
+            > largestCurve
+        && hasCurves(picturePath))
+        picturePath = flattened(picturePath);
     applyClip();
     picturePath.setFillRule(dc_.fillRule);
-    spend(picturePath.controlPointRect());
+    spend(bounds);
     if (fill)
         fillWithBrush(picturePath, dc_.brush);
     if (!stroke)
@@ -318,7 +371,7 @@ void Player::paint(QPainterPath picturePath, bool fill, bool stroke)
     QPen pen = qtPen();
     if (pen.style() == Qt::NoPen)
         return;
-    if (pen.style() != Qt::SolidLine && picturePath.length() > dashedLengthLimit)
+    if (pen.style() != Qt::SolidLine && outlineLength(picturePath) > dashedLengthLimit)
         pen.setStyle(Qt::SolidLine);
     painter_.strokePath(picturePath, pen);
 }
