@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gdi {
@@ -461,40 +462,37 @@ private:
     const Record *r_ = nullptr;
 };
 
+// The window the picture shows and its natural size: the placeable header's bounds at its units
+// per inch, or else the window extent the records set, in pixels or, under a metric mapping mode,
+// in its unit.
+std::pair<Window, QSizeF> pictureWindow(const Layout &layout, double pixelsPerMm)
+{
+    if (layout.placeableBounds) {
+        const QRectF bounds = *layout.placeableBounds;
+        return {Window{MmAnisotropic, bounds.topLeft(), bounds.size()}, bounds.size() * (96 / layout.unitsPerInch)};
+    }
+    const Window window = firstWindow(layout.records);
+    if (!window.ext)
+        throw DataError("Metafile has neither a placeable header nor a window extent to size it");
+    const double mm = millimetresPerUnit(window.mapMode);
+    return {window, mm > 0 ? *window.ext * (mm * pixelsPerMm) : *window.ext};
+}
+
 } // namespace
 
 } // namespace gdi
 
-// The natural size comes from the placeable header's bounds and units per inch; without it, from
-// the window extent the records set, in pixels or, under a metric mapping mode, in its unit.
 QImage decodeWmf(const QByteArray &bytes)
 {
     using namespace gdi;
     const Layout layout = readLayout(bytes);
-    const QSizeF pixelsPerMm(96 / 25.4, 96 / 25.4);
-    DeviceContext start;
-    QSizeF natural;
-    if (layout.placeableBounds) {
-        const QRectF bounds = *layout.placeableBounds;
-        natural = bounds.size() * (96 / layout.unitsPerInch);
-        start.mapMode = MmAnisotropic;
-        start.windowOrg = bounds.topLeft();
-        start.windowExt = bounds.size();
-    } else {
-        const Window window = firstWindow(layout.records);
-        if (!window.ext)
-            throw DataError("Metafile has neither a placeable header nor a window extent to size it");
-        const double mm = millimetresPerUnit(window.mapMode);
-        natural = mm > 0 ? *window.ext * (mm * pixelsPerMm.width()) : *window.ext;
-        start.mapMode = window.mapMode;
-        start.windowOrg = window.org;
-        start.windowExt = *window.ext;
-    }
+    constexpr double pixelsPerMm = 96 / 25.4;
+    const auto [window, natural] = pictureWindow(layout, pixelsPerMm);
     QImage picture = blankPicture(natural, "Metafile");
-    Player player(picture, QTransform(), pixelsPerMm);
-    player.setMapMode(start.mapMode);
-    player.setWindowOrg(start.windowOrg);
-    player.setWindowExt(start.windowExt);
+    Player player(picture, QTransform(), QSizeF(pixelsPerMm, pixelsPerMm));
+    player.setMapMode(window.mapMode);
+    player.setWindowOrg(window.org);
+    player.setWindowExt(*window.ext);
     player.setViewportExt(QSizeF(picture.size()));
     WmfPlayer wmf(player, layout.placeableBounds.has_value());
     for (const Record &record : layout.records)
