@@ -140,6 +140,16 @@ void putWord(QByteArray &bytes, qsizetype at, quint16 value)
     bytes[at + 1] = char(value >> 8);
 }
 
+// features.wmf sets its window of 200 x 100 units under MM_ANISOTROPIC in its first record; in
+// hundredths of an inch (MM_LOENGLISH) the same window measures 192 x 96 pixels.
+TEST(WmfDecode, SizesABareFileByTheUnitOfAMetricMappingMode)
+{
+    QByteArray bytes = fixture("wmf/features.wmf");
+    ASSERT_EQ(bytes.mid(22, 2), QByteArray("\x03\x01", 2));
+    putWord(bytes, 24, 4);
+    EXPECT_EQ(decodeWmf(bytes).size(), QSize(192, 96));
+}
+
 TEST(WmfDecode, RefusesDamagedFilesWithTheirReason)
 {
     const QByteArray good = fixture("wmf/shapes.wmf");
