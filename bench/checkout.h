@@ -1,0 +1,60 @@
+#pragma once
+
+// The program's two windows, created as the program creates them, for the measuring drivers that
+// call the handlers themselves.
+
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class Checkout {
+public:
+    Checkout()
+    {
+        Form1 = &checkoutWindow;
+        Form2 = &cashierWindow;
+        checkoutWindow.show();
+        QCoreApplication::processEvents();
+    }
+    ~Checkout()
+    {
+        Form1 = nullptr;
+        Form2 = nullptr;
+    }
+
+    void signIn()
+    {
+        Form2->Button1Click();
+        QCoreApplication::processEvents();
+    }
+
+    // One scan of `code` from the lookup to the repaint that shows its result.
+    void scan(const std::string &code)
+    {
+        Form1->Edit1->setText(QString::fromStdString(code));
+        Form1->Timer2Timer();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    TForm1 checkoutWindow;
+    TForm2 cashierWindow;
+};
+
+// The codes of "CODE,CODE,...", scanned in turn.
+inline std::vector<std::string> splitCodes(const std::string &list)
+{
+    std::vector<std::string> codes;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        codes.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return codes;
+}

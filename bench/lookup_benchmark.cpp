@@ -1,0 +1,127 @@
+// The lookup handler of the checkout window, end to end on the offscreen platform: the search of
+// the product list, the current item, the receipt line, the subtotal and the picture, and the
+// repaint that shows them.
+//
+//   lookup_benchmark RECORDS:FOLDER:CODE[,CODE...] ... [benchmark options]
+//
+// Each argument names a data folder; Lookup/RECORDS scans its codes in turn (codes of different
+// pictures, so that every lookup decodes one). ReceiptLine/LINES runs the same lookups on the
+// first folder with a receipt of LINES lines, to show whether a line costs more on a long receipt.
+
+#include "checkout.h"
+#include "platform/receipt.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct DataFolder {
+    std::string records;
+    std::string path;
+    std::vector<std::string> codes;
+};
+
+DataFolder parseFolder(const std::string &argument)
+{
+    const std::size_t first = argument.find(':');
+    const std::size_t second = argument.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        throw std::invalid_argument("expected RECORDS:FOLDER:CODES, got " + argument);
+    return {argument.substr(0, first), argument.substr(first + 1, second - first - 1),
+            splitCodes(argument.substr(second + 1))};
+}
+
+void enter(const DataFolder &folder)
+{
+    if (::chdir(folder.path.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + folder.path);
+}
+
+void scanInTurn(benchmark::State &state, Checkout &checkout, const DataFolder &folder)
+{
+    std::size_t next = 0;
+    try {
+        for (auto _ : state) {
+            checkout.scan(folder.codes[next]);
+            next = (next + 1) % folder.codes.size();
+        }
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void lookup(benchmark::State &state, Checkout &checkout, const DataFolder &folder)
+{
+    enter(folder);
+    Form1->FillReceiptHeader();
+    scanInTurn(state, checkout, folder);
+}
+
+// Leaves exactly `lines` lines on the receipt, cutting off what earlier runs appended or filling
+// up with lines like the lookup's own.
+void setReceiptLength(int lines)
+{
+    QPlainTextEdit *receipt = Form1->Memo1;
+    const int blocks = receipt->document()->blockCount();
+    if (blocks > lines) {
+        QTextCursor cursor(receipt->document()->findBlockByNumber(lines - 1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    for (int line = receipt->document()->blockCount(); line < lines; ++line)
+        appendLine(receipt, QStringLiteral("Rohlík tukový 100 g = 2,90 Kč"));
+    QCoreApplication::processEvents();
+}
+
+void receiptLine(benchmark::State &state, Checkout &checkout, const DataFolder &folder)
+{
+    enter(folder);
+    setReceiptLength(int(state.range(0)));
+    scanInTurn(state, checkout, folder);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: lookup_benchmark RECORDS:FOLDER:CODE[,CODE...] ... [benchmark options]\n";
+        return 2;
+    }
+    std::vector<DataFolder> folders;
+    for (int i = 1; i < argc; ++i)
+        folders.push_back(parseFolder(argv[i]));
+
+    enter(folders.front());
+    Checkout checkout;
+    checkout.signIn();
+    for (const DataFolder &folder : folders)
+        benchmark::RegisterBenchmark(("Lookup/" + folder.records).c_str(), lookup,
+                                     std::ref(checkout), std::cref(folder))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    // A fixed number of lines per run keeps the receipt near its length while it is measured.
+    benchmark::RegisterBenchmark("ReceiptLine", receiptLine, std::ref(checkout),
+                                 std::cref(folders.front()))
+        ->Arg(100)
+        ->Arg(100000)
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
