@@ -83,9 +83,22 @@ TEST(EmfDecode, DrawsTextWhereItsReferencePointsPutIt)
     EXPECT_EQ(countPixels(image, QRect(215, 0, 69, 104), drawn), 0);
 }
 
+// masked.png through the other writer: a red square on transparent pixels, which it stores as a
+// mask laid with OR and the picture laid with AND. Only the square is drawn; the rest of the
+// page stays transparent.
+TEST(EmfDecode, KeepsTheBackgroundOfAMaskedBitmap)
+{
+    const QImage image = decodeEmf(fixture("emf/masked.emf"));
+    ASSERT_EQ(image.size(), QSize(718, 1047));
+    expectPixels(image, {{358, 523, 0xffff0000}, {350, 515, nothing}, {366, 531, nothing}});
+    const int red = countPixels(image, QRect(340, 505, 40, 40), reddish);
+    EXPECT_GT(red, 60);
+    EXPECT_EQ(countPixels(image, image.rect(), drawn), red);
+}
+
 TEST(EmfDecode, RefusesEveryTruncation)
 {
-    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf", "emf/features.emf"}) {
+    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf", "emf/features.emf", "emf/masked.emf"}) {
         const QByteArray whole = fixture(file);
         for (qsizetype length : cutLengths(whole.size())) {
             SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));

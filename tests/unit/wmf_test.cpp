@@ -103,9 +103,22 @@ TEST(WmfText, DecodesBytesByTheFontsCharacterSet)
     EXPECT_EQ(gdi::decodeAnsi(bytes, 2), QString::fromLatin1(bytes));
 }
 
+// masked.png through the other writer: a red square on transparent pixels, which it stores as a
+// mask laid with OR and the picture laid with AND. Only the square is drawn; the rest of the
+// page stays transparent.
+TEST(WmfDecode, KeepsTheBackgroundOfAMaskedBitmap)
+{
+    const QImage image = decodeWmf(fixture("wmf/masked.wmf"));
+    ASSERT_EQ(image.size(), QSize(718, 1047));
+    expectPixels(image, {{358, 523, 0xffff0000}, {350, 515, nothing}, {366, 531, nothing}});
+    const int red = countPixels(image, QRect(340, 505, 40, 40), reddish);
+    EXPECT_GT(red, 60);
+    EXPECT_EQ(countPixels(image, image.rect(), drawn), red);
+}
+
 TEST(WmfDecode, RefusesEveryTruncation)
 {
-    for (const char *file : {"wmf/shapes.wmf", "wmf/shapes-bare.wmf", "wmf/text.wmf", "wmf/bitmap.wmf", "wmf/features.wmf"}) {
+    for (const char *file : {"wmf/shapes.wmf", "wmf/shapes-bare.wmf", "wmf/text.wmf", "wmf/bitmap.wmf", "wmf/features.wmf", "wmf/masked.wmf"}) {
         const QByteArray whole = fixture(file);
         for (qsizetype length : cutLengths(whole.size())) {
             SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));

@@ -22,6 +22,18 @@ constexpr std::size_t savedStateLimit = 10000;
 constexpr double dashedLengthLimit = 1e6;
 constexpr double largestTextPixels = 16384;
 
+enum RasterOperation : quint32 {
+    RopSrcCopy = 0x00CC0020, RopSrcPaint = 0x00EE0086, RopSrcAnd = 0x008800C6, RopSrcInvert = 0x00660046,
+    RopNotSrcCopy = 0x00330008, RopPatCopy = 0x00F00021, RopPatInvert = 0x005A0049, RopDstInvert = 0x00550009,
+    RopBlackness = 0x00000042, RopWhiteness = 0x00FF0062,
+};
+
+// Operations that paint with the brush or by themselves, whatever bitmap the record carries.
+bool usesNoSource(quint32 rop)
+{
+    return rop == RopPatCopy || rop == RopPatInvert || rop == RopDstInvert || rop == RopBlackness || rop == RopWhiteness;
+}
+
 enum PenStyle : quint32 { PenSolid, PenDash, PenDot, PenDashDot, PenDashDotDot, PenNull, PenInsideFrame, PenUserStyle };
 
 Qt::PenCapStyle capStyle(quint32 style)
@@ -74,18 +86,6 @@ QImage recoloured(const QImage &pattern, const QColor &dark, const QColor &light
             line[x] = qGray(line[x]) < 128 ? dark.rgb() : light.rgb();
     }
     return image;
-}
-
-QPainter::CompositionMode compositionFor(quint32 rop)
-{
-    switch (rop) {
-    case 0x008800C6: return QPainter::RasterOp_SourceAndDestination;  // SRCAND
-    case 0x00EE0086: return QPainter::RasterOp_SourceOrDestination;   // SRCPAINT
-    case 0x00660046: return QPainter::RasterOp_SourceXorDestination;  // SRCINVERT
-    case 0x005A0049: return QPainter::RasterOp_SourceXorDestination;  // PATINVERT
-    case 0x00550009: return QPainter::RasterOp_NotDestination;        // DSTINVERT
-    default: return QPainter::CompositionMode_SourceOver;
-    }
 }
 
 } // namespace
@@ -141,14 +141,20 @@ Object stockObject(quint32 number)
 Player::Player(QImage &picture, const QTransform &deviceToPicture, QSizeF devicePixelsPerMm)
     : picture_(picture), painter_(&picture), deviceToPicture_(deviceToPicture), devicePixelsPerMm_(devicePixelsPerMm)
 {
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::TextAntialiasing, true);
-    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    restorePainterSettings();
     dc_.pen = Pen{PenSolid, 0, Qt::black, true, {}};
     dc_.font = std::get<Font>(stockObject(13));
 }
 
 Player::~Player() = default;
+
+void Player::restorePainterSettings()
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    clipDirty_ = true;
+}
 
 void Player::select(const Object &object)
 {
@@ -682,36 +688,81 @@ void Player::bitmap(const QRectF &dest, const QImage &image, const QRectF &sourc
     applyClip();
     const QTransform toPicture = logicalToPicture();
     spend(toPicture.mapRect(dest));
-    if (image.isNull() || rop == 0x00F00021 || rop == 0x00000042 || rop == 0x00FF0062 || rop == 0x00550009
-        || rop == 0x005A0049) {
-        QPainterPath area;
-        area.addRect(dest.normalized());
-        const QPainterPath mapped = toPicture.map(area);
-        painter_.setCompositionMode(compositionFor(rop));
-        if (rop == 0x00000042)
-            painter_.fillPath(mapped, Qt::black);
-        else if (rop == 0x00FF0062)
-            painter_.fillPath(mapped, Qt::white);
-        else if (rop == 0x00550009)
-            painter_.fillPath(mapped, Qt::white);
-        else
-            fillWithBrush(mapped, dc_.brush);
-        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (image.isNull() || usesNoSource(rop)) {
+        patternBlt(dest, rop);
         return;
     }
     if (source.width() == 0 || source.height() == 0)
         return;
     const double sx = dest.width() / source.width();
     const double sy = dest.height() / source.height();
-    const QTransform sourceToLogical(sx, 0, 0, sy, dest.x() - source.x() * sx, dest.y() - source.y() * sy);
+    const QTransform sourceToPicture =
+        QTransform(sx, 0, 0, sy, dest.x() - source.x() * sx, dest.y() - source.y() * sy) * toPicture;
+    if (rop == RopSrcAnd || rop == RopSrcPaint || rop == RopSrcInvert) {
+        blendBitwise(image, source, sourceToPicture, rop);
+        return;
+    }
     QImage shown = image;
-    if (rop == 0x00330008)  // NOTSRCCOPY
+    if (rop == RopNotSrcCopy)
         shown.invertPixels();
-    painter_.setTransform(sourceToLogical * toPicture);
-    painter_.setCompositionMode(compositionFor(rop));
+    painter_.setTransform(sourceToPicture);
     painter_.drawImage(source, shown, source);
-    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.resetTransform();
+}
+
+void Player::patternBlt(const QRectF &dest, quint32 rop)
+{
+    QPainterPath area;
+    area.addRect(dest.normalized());
+    const QPainterPath mapped = logicalToPicture().map(area);
+    switch (rop) {
+    case RopBlackness: painter_.fillPath(mapped, Qt::black); break;
+    case RopWhiteness: painter_.fillPath(mapped, Qt::white); break;
+    case RopDstInvert:
+    case RopPatInvert:
+        painter_.setCompositionMode(rop == RopDstInvert ? QPainter::RasterOp_NotDestination
+                                                        : QPainter::RasterOp_SourceXorDestination);
+        painter_.fillPath(mapped, rop == RopDstInvert ? QBrush(Qt::white) : qtBrush(dc_.brush));
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    default: fillWithBrush(mapped, dc_.brush); break;
+    }
+}
+
+// The bitwise raster operations, with which files lay a mask and then a picture to leave its
+// background showing. A pixel of the source that leaves the destination as it was (white for
+// AND, black for OR and XOR) does so, transparent pixels included; elsewhere the picture's
+// transparent pixels count as white paper, as on the device the files were made for.
+void Player::blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture, quint32 rop)
+{
+    const QRect area = sourceToPicture.mapRect(source).toAlignedRect().intersected(picture_.rect());
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter onLayer(&layer);
+        if (dc_.clip)
+            onLayer.setClipRegion(dc_.clip->translated(-area.topLeft()));
+        onLayer.setTransform(sourceToPicture * QTransform::fromTranslate(-area.left(), -area.top()));
+        onLayer.drawImage(source, image.convertToFormat(QImage::Format_RGB32), source);
+    }
+    painter_.end();  // the picture's pixels are written directly below
+    const QRgb unchanged = rop == RopSrcAnd ? 0xffffff : 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(picture_.scanLine(area.top() + y)) + area.left();
+        for (int x = 0; x < area.width(); ++x) {
+            if (qAlpha(from[x]) == 0 || (from[x] & 0xffffff) == unchanged)
+                continue;
+            const int paper = 255 - qAlpha(to[x]);  // premultiplied over white
+            const QRgb under = qRgb(qRed(to[x]) + paper, qGreen(to[x]) + paper, qBlue(to[x]) + paper);
+            const QRgb bits = rop == RopSrcAnd ? under & from[x] : rop == RopSrcPaint ? under | from[x] : under ^ from[x];
+            to[x] = bits | 0xff000000;
+        }
+    }
+    painter_.begin(&picture_);
+    restorePainterSettings();
 }
 
 void Player::fillRegion(const QRegion &devicePixels, const Brush &brush)

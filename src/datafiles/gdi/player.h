@@ -140,6 +140,9 @@ private:
     QPen qtPen() const;
     QBrush qtBrush(const Brush &brush) const;
     void fillWithBrush(const QPainterPath &picturePath, const Brush &brush);
+    void patternBlt(const QRectF &dest, quint32 rop);
+    void blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture, quint32 rop);
+    void restorePainterSettings();
     QFont qtFont(double &pixelSize) const;
     void spend(const QRectF &pictureArea);
 
