@@ -8,37 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace metafile_test;
-
-constexpr QRgb nothing = 0x00000000;
-
-struct DrawingCase {
-    std::string file;
-    QSize size;
-    std::vector<Pixel> pixels;
-};
-
-// The drawings of tests/fixtures/wmf/drawings; the frame of each file is a little larger than
-// the drawing, which keeps its place at the top left.
-const std::vector<DrawingCase> drawings = {
-    {"emf/shapes.emf", {200, 102},
-     {{40, 30, 0xffff0000}, {140, 35, 0xff0000ff}, {140, 10, 0xff000000}, {50, 80, 0xff00c000},
-      {115, 82, 0xffff00ff}, {5, 5, nothing}, {95, 30, nothing}, {195, 50, nothing}}},
-    {"emf/bitmap.emf", {121, 60},
-     {{22, 12, 0xffffff00}, {45, 35, 0xffff0000}, {80, 30, 0xff0000ff}, {5, 5, 0xff00ff00}, {110, 55, 0xff00ff00}}},
-    // programs/make-features-emf.c: logical units of a tenth of a pixel; a red rectangle clipped
-    // to the top-left quarter in SaveDC/RestoreDC, a green pie (the top-right quarter), a yellow
-    // rounded rectangle and an RLE8 bitmap, top row red, bottom row blue.
-    {"emf/features.emf", {200, 100},
-     {{20, 30, 0xffff0000}, {99, 49, 0xffff0000}, {105, 25, nothing}, {50, 60, nothing}, {35, 65, 0xff00c000},
-      {15, 85, nothing}, {15, 65, nothing}, {35, 85, nothing}, {75, 75, 0xffffff00}, {56, 56, nothing},
-      {178, 79, 0xffff0000}, {178, 91, 0xff0000ff}}},
-};
 
 // The cross hatch of features.emf: blue lines with the picture showing through between them.
 TEST(EmfDecode, HatchesInBrushColourOnATransparentBackground)
@@ -58,73 +34,6 @@ TEST(EmfDecode, DrawsTextOnlyAtItsReferencePoint)
     const int inWord = countPixels(image, word, dark);
     EXPECT_GT(inWord, 80);
     EXPECT_EQ(countPixels(image, image.rect(), dark), inWord);
-}
-
-TEST(EmfDecode, DrawsTheFixturesShapesAtTheirPlaces)
-{
-    for (const DrawingCase &c : drawings) {
-        SCOPED_TRACE(c.file);
-        const QImage image = decodeEmf(fixture(c.file));
-        ASSERT_EQ(image.size(), c.size);
-        expectPixels(image, c.pixels);
-    }
-}
-
-// The text drawing as the other writer stores it: UTF-16 text with an advance per character.
-TEST(EmfDecode, DrawsTextWhereItsReferencePointsPutIt)
-{
-    ensureGuiApplication();
-    const QImage image = decodeEmf(fixture("emf/text.emf"));
-    ASSERT_EQ(image.size(), QSize(284, 104));
-    EXPECT_GT(countPixels(image, QRect(0, 8, 200, 34), dark), 500);
-    EXPECT_EQ(countPixels(image, QRect(0, 45, 284, 59), dark), 0);
-    EXPECT_GT(countPixels(image, QRect(0, 54, 120, 40), reddish), 300);
-    EXPECT_EQ(countPixels(image, QRect(0, 0, 284, 48), reddish), 0);
-    EXPECT_EQ(countPixels(image, QRect(215, 0, 69, 104), drawn), 0);
-}
-
-// masked.png through the other writer: a red square on transparent pixels, which it stores as a
-// mask laid with OR and the picture laid with AND. Only the square is drawn; the rest of the
-// page stays transparent.
-TEST(EmfDecode, KeepsTheBackgroundOfAMaskedBitmap)
-{
-    const QImage image = decodeEmf(fixture("emf/masked.emf"));
-    ASSERT_EQ(image.size(), QSize(718, 1047));
-    expectPixels(image, {{358, 523, 0xffff0000}, {350, 515, nothing}, {366, 531, nothing}});
-    const int red = countPixels(image, QRect(340, 505, 40, 40), reddish);
-    EXPECT_GT(red, 60);
-    EXPECT_EQ(countPixels(image, image.rect(), drawn), red);
-}
-
-TEST(EmfDecode, RefusesEveryTruncation)
-{
-    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf", "emf/features.emf", "emf/masked.emf"}) {
-        const QByteArray whole = fixture(file);
-        for (qsizetype length : cutLengths(whole.size())) {
-            SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(length));
-            EXPECT_THROW(decodeEmf(whole.left(length)), DataError);
-        }
-    }
-}
-
-// Every byte in turn set to values that make counts, sizes and coordinates extreme: the file
-// plays or is refused, and nothing else happens.
-TEST(EmfDecode, SurvivesEveryByteMutated)
-{
-    ensureGuiApplication();
-    for (const char *file : {"emf/shapes.emf", "emf/text.emf", "emf/bitmap.emf", "emf/features.emf"}) {
-        const QByteArray whole = fixture(file);
-        for (qsizetype at = 0; at < whole.size(); ++at) {
-            for (char value : {'\x00', '\x7f', '\xff'}) {
-                QByteArray mutated = whole;
-                mutated[at] = value;
-                try {
-                    decodeEmf(mutated);
-                } catch (const DataError &) {
-                }
-            }
-        }
-    }
 }
 
 void putDword(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }

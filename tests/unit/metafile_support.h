@@ -33,6 +33,8 @@ inline void ensureGuiApplication()
     static QGuiApplication app(argc, argv);
 }
 
+constexpr QRgb nothing = 0x00000000;
+
 struct Pixel {
     int x, y;
     QRgb argb;  // alpha 0: nothing drawn there
