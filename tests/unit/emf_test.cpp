@@ -104,7 +104,8 @@ quint32 bitsOf(float value)
 
 // Well-formed records with parameters no drawing program writes: coordinates at the ends of
 // their range under a world transform of 10^30, pens and fonts of absurd size, a clipping region
-// of thousands of rectangles in no order. The file plays to its end in reasonable time.
+// of thousands of rectangles in no order, a clipping path billions of pixels high. The file plays
+// to its end in reasonable time and memory.
 TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
 {
     ensureGuiApplication();
@@ -120,6 +121,10 @@ TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
     region[6] = 16 * rects;
     const std::vector<std::vector<quint32>> records = {
         region,
+        {59},                                                                     // a clipping path
+        {3, 0, 0, 0, 0, 3, hugeNegative, hugeNegative, huge, 0, 0, huge},         // reaching far past the picture
+        {60},
+        {67, 1},
         {95, 1, 0, 0, 0, 0, 0x00010001, 1000000, 0, 0x000000ff, 0, 0},  // a dashed geometric pen
         {37, 1},
         {35, bitsOf(1e30f), 0, 0, bitsOf(1e30f), 0, 0},

@@ -886,7 +886,25 @@ void Player::selectClipPath(int mode)
     inPath_ = false;
     QPainterPath path = std::exchange(path_, QPainterPath());
     path.setFillRule(dc_.fillRule);
-    combineClip(QRegion(path.toFillPolygon().toPolygon(), dc_.fillRule), mode);
+    combineClip(pixelsInside(path), mode);
+}
+
+// The pixels of the picture inside a path. The region is made from the part of the path over the
+// picture, since a region spans every row its polygon spans; a path of very many corners counts
+// as its bounding box, whose region could otherwise need a rectangle for every crossing of every row.
+QRegion Player::pixelsInside(const QPainterPath &path) const
+{
+    constexpr int mostCorners = 1024;
+    const QRectF frame = QRectF(picture_.rect()).adjusted(-1, -1, 1, 1);
+    const QRectF bounds = path.controlPointRect();
+    if (!finite(bounds))
+        return {};
+    if (path.elementCount() > mostCorners)
+        return QRegion(bounds.intersected(frame).toAlignedRect());
+    QPainterPath window;
+    window.addRect(frame);
+    const QPainterPath visible = frame.contains(bounds) ? path : path.intersected(window);
+    return QRegion(visible.toFillPolygon().toPolygon(), path.fillRule());
 }
 
 void Player::flattenPath() {}

@@ -136,6 +136,7 @@ private:
     void appendToFigure(const QPainterPath &logicalSegments);
     void finishPath(bool fill, bool stroke);
     void combineClip(const QRegion &area, int mode);
+    QRegion pixelsInside(const QPainterPath &path) const;
     void applyClip();
     QPen qtPen() const;
     QBrush qtBrush(const Brush &brush) const;
