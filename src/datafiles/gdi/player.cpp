@@ -894,7 +894,7 @@ void Player::selectClipPath(int mode)
 // as its bounding box, whose region could otherwise need a rectangle for every crossing of every row.
 QRegion Player::pixelsInside(const QPainterPath &path) const
 {
-    constexpr int mostCorners = 1024;
+    constexpr int mostCorners = 256;
     const QRectF frame = QRectF(picture_.rect()).adjusted(-1, -1, 1, 1);
     const QRectF bounds = path.controlPointRect();
     if (!finite(bounds))
