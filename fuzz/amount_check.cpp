@@ -61,8 +61,10 @@ void checkText(const QString &text, QChar separator)
     try {
         value = amountToNumber(text, separator);
     } catch (const DataError &error) {
+        // what() is a C string: a text holding a zero character shows up to that character.
         const std::string expected = "'" + utf8(text) + "' is not a valid floating point value";
-        require(error.what() == expected, std::string("a refusal reads '") + error.what() + "'");
+        require(error.what() == expected.substr(0, expected.find('\0')),
+                std::string("a refusal reads '") + error.what() + "'");
         return;
     }
     if (std::isfinite(value))
