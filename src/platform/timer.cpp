@@ -1,18 +1,138 @@
 #include "platform/timer.h"
 
+#include <QMetaMethod>
+#include <QPointer>
+
 #include <algorithm>
+#include <vector>
+
+// One QTimer at the resolution that ticks every enabled short timer. It runs only while at least
+// one of them is enabled. The timers of the GUI thread share it.
+class Timer::Heartbeat {
+public:
+    static Heartbeat &instance()
+    {
+        static Heartbeat heartbeat;
+        return heartbeat;
+    }
+
+    void join(Timer *timer)
+    {
+        members_.insert(firstAfter(timer->serial_), timer);
+        timer->onHeartbeat_ = true;
+        timer->lastBeat_ = beats_; // its first tick comes with the next heartbeat
+        if (!pulse_.isActive())
+            pulse_.start();
+    }
+
+    void leave(Timer *timer)
+    {
+        members_.erase(std::find(members_.begin(), members_.end(), timer));
+        timer->onHeartbeat_ = false;
+        if (members_.empty())
+            pulse_.stop();
+    }
+
+private:
+    Heartbeat()
+    {
+        pulse_.setTimerType(Qt::PreciseTimer);
+        pulse_.setInterval(timerResolutionMs);
+        QObject::connect(&pulse_, &QTimer::timeout, [this] { beat(); });
+    }
+
+    // The handlers may enable, disable or destroy timers, so each step looks the next member up
+    // anew instead of walking a list that may change under it.
+    void beat()
+    {
+        // Qt never delivers a timer again while its own tick runs. Starting the pulse afresh
+        // lets it beat on while a handler waits in a nested event loop (a message box), as the
+        // other timers would go on ticking if each ran on its own.
+        pulse_.start();
+        const std::uint64_t thisBeat = ++beats_;
+        std::uint64_t after = 0; // serials start at 1
+        while (Timer *timer = memberAfter(after)) {
+            after = timer->serial_;
+            // Enabled during this beat, or ticked in a nested one: its tick is the next beat's.
+            if (timer->lastBeat_ < thisBeat && !timer->ticking_)
+                timer->tickOnHeartbeat(thisBeat);
+        }
+    }
+
+    std::vector<Timer *>::const_iterator firstAfter(std::uint64_t serial) const
+    {
+        return std::upper_bound(
+            members_.begin(), members_.end(), serial,
+            [](std::uint64_t s, const Timer *member) { return s < member->serial_; });
+    }
+
+    Timer *memberAfter(std::uint64_t serial) const
+    {
+        const auto next = firstAfter(serial);
+        return next == members_.end() ? nullptr : *next;
+    }
+
+    QTimer pulse_;
+    std::vector<Timer *> members_; // in the order of their serials
+    std::uint64_t beats_ = 0;
+};
+
+namespace {
+
+std::uint64_t nextSerial()
+{
+    static std::uint64_t created = 0;
+    return ++created;
+}
+
+} // namespace
+
+Timer::Timer(QObject *parent)
+    : QTimer(parent), serial_(nextSerial())
+{
+}
+
+Timer::~Timer()
+{
+    if (onHeartbeat_)
+        Heartbeat::instance().leave(this);
+}
+
+bool Timer::isEnabled() const
+{
+    return onHeartbeat_ || QTimer::isActive();
+}
 
 void Timer::setEnabled(bool enabled)
 {
-    if (enabled == isActive())
+    if (enabled == isEnabled())
         return;
-    if (enabled)
-        start();
-    else
+    if (!enabled) {
+        if (onHeartbeat_)
+            Heartbeat::instance().leave(this);
         stop();
+    } else if (ticksOnHeartbeat()) {
+        Heartbeat::instance().join(this);
+    } else {
+        start();
+    }
 }
 
 void Timer::setTickInterval(int intervalMs)
 {
+    const bool enabled = isEnabled();
+    setEnabled(false);
     setInterval(std::max(intervalMs, timerResolutionMs));
+    setEnabled(enabled);
+}
+
+void Timer::tickOnHeartbeat(std::uint64_t beat)
+{
+    static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
+    lastBeat_ = beat;
+    ticking_ = true;
+    const QPointer<Timer> alive(this); // a handler may destroy its own timer
+    timeout.invoke(this, Qt::DirectConnection);
+    if (alive)
+        ticking_ = false;
 }

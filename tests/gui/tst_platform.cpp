@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,25 @@ QColor colourAt(QWidget *widget, int x, int y)
     return widget->grab().toImage().pixelColor(x, y);
 }
 
+// Timers at the resolution that write their names into one log as they tick.
+class TickLog {
+public:
+    Timer *add(const QString &name, bool enabled = true)
+    {
+        auto *timer = new Timer(&owner_);
+        timer->setTickInterval(1);
+        QObject::connect(timer, &QTimer::timeout, [this, name] { ticks.append(name); });
+        timer->setEnabled(enabled);
+        return timer;
+    }
+    QString first(int count) const { return ticks.mid(0, count).join(u' '); }
+
+    QStringList ticks;
+
+private:
+    QObject owner_;
+};
+
 } // namespace
 
 class PlatformTest : public QObject {
@@ -51,6 +71,10 @@ private slots:
     void guardReportsWhatHandlersThrow();
     void messageBoxShowsOneReportAtATime();
     void enablingRunningTimerDoesNotRestartIt();
+    void shortTimersTickTogetherInCreationOrder();
+    void handlerChangesLaterTimerWithinOneTick_data();
+    void handlerChangesLaterTimerWithinOneTick();
+    void handlerInNestedLoopLetsOtherShortTimersTick();
     void paneDrawsPictureAtItsOwnSizeFromTopLeft();
     void paneKeepsPictureWhenLoadFails();
     void paneSkipsUnchangedFileButTakesChangedOne();
@@ -145,6 +169,89 @@ void PlatformTest::enablingRunningTimerDoesNotRestartIt()
     QVERIFY(!timer.isActive());
 }
 
+// One wake-up ticks every short timer, in the order they were created, whatever the order they
+// were enabled in; enabling one again adds no second tick.
+void PlatformTest::shortTimersTickTogetherInCreationOrder()
+{
+    TickLog log;
+    Timer *a = log.add(QStringLiteral("A"), false);
+    Timer *b = log.add(QStringLiteral("B"), false);
+    Timer *c = log.add(QStringLiteral("C"), false);
+    for (Timer *timer : {c, b, a, c, b, a})
+        timer->setEnabled(true);
+    for (Timer *timer : {a, b, c}) {
+        QCOMPARE(timer->interval(), timerResolutionMs);
+        QVERIFY(timer->isActive());
+    }
+    QTRY_VERIFY(log.ticks.size() >= 9);
+    QCOMPARE(log.first(9), QStringLiteral("A B C A B C A B C"));
+
+    b->setEnabled(false);
+    QVERIFY(!b->isActive());
+    log.ticks.clear();
+    QTRY_VERIFY(log.ticks.size() >= 4);
+    QCOMPARE(log.first(4), QStringLiteral("A C A C"));
+}
+
+// At its first tick A's handler changes another timer; B was created after A, C after B.
+void PlatformTest::handlerChangesLaterTimerWithinOneTick_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("ticks");
+    QTest::addRow("B disabled: not ticked in the same beat") << "disable B" << "A A A";
+    QTest::addRow("B destroyed") << "destroy B" << "A A A";
+    QTest::addRow("C enabled: first tick at the next beat") << "enable C" << "A B A B C";
+}
+
+void PlatformTest::handlerChangesLaterTimerWithinOneTick()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, ticks);
+    TickLog log;
+    Timer *a = log.add(QStringLiteral("A"));
+    Timer *b = log.add(QStringLiteral("B"));
+    Timer *c = log.add(QStringLiteral("C"), false);
+    QObject::connect(a, &QTimer::timeout, [&, changed = false]() mutable {
+        if (std::exchange(changed, true))
+            return;
+        if (change == u"disable B")
+            b->setEnabled(false);
+        if (change == u"destroy B")
+            delete b;
+        if (change == u"enable C")
+            c->setEnabled(true);
+    });
+    const qsizetype count = ticks.count(u' ') + 1;
+    QTRY_VERIFY(log.ticks.size() >= count);
+    QCOMPARE(log.first(count), ticks);
+}
+
+// A handler that waits in a nested event loop (as behind a message box) is not ticked again
+// meanwhile, and the other short timers go on ticking.
+void PlatformTest::handlerInNestedLoopLetsOtherShortTimersTick()
+{
+    TickLog log;
+    Timer *a = log.add(QStringLiteral("A"));
+    log.add(QStringLiteral("B"));
+    bool waiting = false;
+    bool reentered = false;
+    qsizetype ticksWhileWaiting = 0;
+    QObject::connect(a, &QTimer::timeout, [&, waited = false]() mutable {
+        reentered |= waiting;
+        if (std::exchange(waited, true))
+            return;
+        waiting = true;
+        const qsizetype before = log.ticks.size();
+        QTest::qWait(200);
+        ticksWhileWaiting = log.ticks.size() - before;
+        waiting = false;
+    });
+    QTRY_VERIFY(log.ticks.count(u"A") >= 2);
+    QVERIFY(!reentered);
+    QVERIFY2(ticksWhileWaiting >= 3, qPrintable(QString::number(ticksWhileWaiting)));
+    QCOMPARE(log.ticks.mid(1, ticksWhileWaiting), QStringList(ticksWhileWaiting, "B"));
+}
+
 // Neither scaled nor centred: a wide picture is clipped at the pane's right edge, a small one
 // sits in the top-left corner.
 void PlatformTest::paneDrawsPictureAtItsOwnSizeFromTopLeft()
@@ -178,8 +285,8 @@ void PlatformTest::paneKeepsPictureWhenLoadFails()
     }
 }
 
-// The cashier picture is loaded every 10 ms: an unchanged file must cost neither a decode nor a
-// repaint, while a changed, vanished or broken one takes effect at the very next load.
+// The cashier picture is loaded at every tick of its timer: an unchanged file must cost neither a
+// decode nor a repaint, while a changed, vanished or broken one takes effect at the very next load.
 void PlatformTest::paneSkipsUnchangedFileButTakesChangedOne()
 {
     DataFolder data;

@@ -269,19 +269,19 @@ void StartUpTest::tabOrder()
              QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
 }
 
-// Intervals below the timer resolution tick at it (1 ms becomes 10 ms).
+// Intervals below the timer resolution tick at it (1 ms and 10 ms become 16 ms).
 void StartUpTest::timers()
 {
     Checkout checkout(StartUp::Starting);
     const struct {
         const char *name;
-        QTimer *timer;
+        Timer *timer;
         int interval;
         bool enabled;
     } table[] = {
-        {"Form1.Timer1", Form1->Timer1, 10, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
-        {"Form1.Timer3", Form1->Timer3, 10, true},   {"Form1.Timer4", Form1->Timer4, 1000, true},
-        {"Form2.Timer1", Form2->Timer1, 10, true},   {"Form2.Timer2", Form2->Timer2, 10, true},
+        {"Form1.Timer1", Form1->Timer1, 16, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
+        {"Form1.Timer3", Form1->Timer3, 16, true},   {"Form1.Timer4", Form1->Timer4, 1000, true},
+        {"Form2.Timer1", Form2->Timer1, 16, true},   {"Form2.Timer2", Form2->Timer2, 16, true},
     };
     for (const auto &row : table) {
         QVERIFY2(row.timer->interval() == row.interval, row.name);
