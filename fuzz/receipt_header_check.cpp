@@ -26,6 +26,9 @@ void buildWindowsOnce()
             static char *argv[] = {name, nullptr};
             new QApplication(argc, argv);
         }
+        // A program that made a plain QGuiApplication first (a picture test, say) cannot show widgets.
+        require(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr,
+                "the windows need a QApplication, and the process already has another kind");
         Form1 = new TForm1;
         Form2 = new TForm2;
         return true;

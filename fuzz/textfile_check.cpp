@@ -2,7 +2,6 @@
 #include "checks.h"
 #include "support.h"
 
-#include "datafiles/error.h"
 #include "datafiles/textfile.h"
 
 #include <algorithm>
