@@ -3,7 +3,9 @@
 #include "datafiles/picture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -15,6 +17,7 @@ void PicturePane::loadFromFile(const QString &path)
     std::optional<FileStamp> stamp = stampOf(path);
     if (stamp && path == loadedPath_ && stamp == loadedStamp_)
         return;
+    watch(path);
     picture_ = loadPicture(path);
     loadedPath_ = path;
     loadedStamp_ = stamp;
@@ -36,4 +39,25 @@ std::optional<PicturePane::FileStamp> PicturePane::stampOf(const QString &path)
                      status.st_size,         status.st_mtim.tv_sec,
                      status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
                      status.st_ctim.tv_nsec};
+}
+
+// The timers that reload a picture rest while nothing happens; a change of the file on disk must
+// still reach them, so the file, its folder and the data folder are watched: the watch's
+// notification is an event like any other. Only the last path is watched, as one pane shows one
+// picture.
+void PicturePane::watch(const QString &path)
+{
+    if (path.startsWith(u':'))
+        return; // a resource never changes
+    QStringList wanted;
+    for (const QString &candidate : {path, QFileInfo(path).path(), QStringLiteral(".")})
+        if (QFileInfo::exists(candidate) && !wanted.contains(candidate))
+            wanted.append(candidate);
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    if (QSet<QString>(wanted.begin(), wanted.end()) == QSet<QString>(watched.begin(), watched.end()))
+        return;
+    if (!watched.isEmpty())
+        watcher_.removePaths(watched);
+    if (!wanted.isEmpty())
+        watcher_.addPaths(wanted);
 }

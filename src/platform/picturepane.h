@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -33,8 +34,10 @@ private:
         bool operator==(const FileStamp &) const = default;
     };
     static std::optional<FileStamp> stampOf(const QString &path);
+    void watch(const QString &path);
 
     QImage picture_;
     QString loadedPath_;
     std::optional<FileStamp> loadedStamp_;
+    QFileSystemWatcher watcher_;
 };

@@ -1,14 +1,22 @@
 #include "platform/timer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaMethod>
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 // One QTimer at the resolution that ticks every enabled short timer. It runs only while at least
-// one of them is enabled. The timers of the GUI thread share it.
-class Timer::Heartbeat {
+// one of them is enabled, and rests while the program is settled: the short timers' handlers
+// poll the windows, whose state changes only through events (input, the long timers, a file
+// change that a picture pane watches, the repaints and notifications that any change of a
+// control sends). A beat with no event since the one before would find everything as the last
+// beat left it, so the heartbeat stops there and the next event of any kind starts it again.
+// The timers of the GUI thread share it.
+class Timer::Heartbeat : public QObject {
 public:
     static Heartbeat &instance()
     {
@@ -21,8 +29,7 @@ public:
         members_.insert(firstAfter(timer->serial_), timer);
         timer->onHeartbeat_ = true;
         timer->lastBeat_ = beats_; // its first tick comes with the next heartbeat
-        if (!pulse_.isActive())
-            pulse_.start();
+        stir();
     }
 
     void leave(Timer *timer)
@@ -39,12 +46,32 @@ private:
         pulse_.setTimerType(Qt::PreciseTimer);
         pulse_.setInterval(timerResolutionMs);
         QObject::connect(&pulse_, &QTimer::timeout, [this] { beat(); });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    // Every event of the program but the pulse's own ticks stirs the heartbeat.
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!(receiver == &pulse_ && event->type() == QEvent::Timer))
+            stir();
+        return false;
+    }
+
+    void stir()
+    {
+        stirred_ = true;
+        if (!members_.empty() && !pulse_.isActive())
+            pulse_.start();
     }
 
     // The handlers may enable, disable or destroy timers, so each step looks the next member up
     // anew instead of walking a list that may change under it.
     void beat()
     {
+        if (!std::exchange(stirred_, false)) {
+            pulse_.stop(); // settled: rest until the next event
+            return;
+        }
         // Qt never delivers a timer again while its own tick runs. Starting the pulse afresh
         // lets it beat on while a handler waits in a nested event loop (a message box), as the
         // other timers would go on ticking if each ran on its own.
@@ -75,6 +102,7 @@ private:
     QTimer pulse_;
     std::vector<Timer *> members_; // in the order of their serials
     std::uint64_t beats_ = 0;
+    bool stirred_ = false; // an event came since the last beat began
 };
 
 namespace {

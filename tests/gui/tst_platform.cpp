@@ -42,14 +42,19 @@ QColor colourAt(QWidget *widget, int x, int y)
     return widget->grab().toImage().pixelColor(x, y);
 }
 
-// Timers at the resolution that write their names into one log as they tick.
+// Timers at the resolution that write their names into one log as they tick. Each tick changes
+// something that the program sees (an event, as a changed control sends one), so that the
+// heartbeat, which rests while nothing happens, goes on beating.
 class TickLog {
 public:
     Timer *add(const QString &name, bool enabled = true)
     {
         auto *timer = new Timer(&owner_);
         timer->setTickInterval(1);
-        QObject::connect(timer, &QTimer::timeout, [this, name] { ticks.append(name); });
+        QObject::connect(timer, &QTimer::timeout, [this, name] {
+            ticks.append(name);
+            QCoreApplication::postEvent(&owner_, new QEvent(QEvent::User));
+        });
         timer->setEnabled(enabled);
         return timer;
     }
@@ -75,6 +80,8 @@ private slots:
     void handlerChangesLaterTimerWithinOneTick_data();
     void handlerChangesLaterTimerWithinOneTick();
     void handlerInNestedLoopLetsOtherShortTimersTick();
+    void heartbeatRestsUntilSomethingHappens();
+    void pictureFileChangedOnDiskWakesTheTimerThatLoadsIt();
     void paneDrawsPictureAtItsOwnSizeFromTopLeft();
     void paneKeepsPictureWhenLoadFails();
     void paneSkipsUnchangedFileButTakesChangedOne();
@@ -250,6 +257,50 @@ void PlatformTest::handlerInNestedLoopLetsOtherShortTimersTick()
     QVERIFY(!reentered);
     QVERIFY2(ticksWhileWaiting >= 3, qPrintable(QString::number(ticksWhileWaiting)));
     QCOMPARE(log.ticks.mid(1, ticksWhileWaiting), QStringList(ticksWhileWaiting, "B"));
+}
+
+// A short timer whose handler changes nothing is not ticked again and again while nothing
+// happens; the next event of any kind brings its next tick.
+void PlatformTest::heartbeatRestsUntilSomethingHappens()
+{
+    QObject owner;
+    auto *timer = new Timer(&owner);
+    timer->setTickInterval(1);
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
+    timer->setEnabled(true);
+    QTRY_VERIFY(ticks >= 1);
+    QTest::qWait(20 * timerResolutionMs);
+    const int settled = ticks;
+    QVERIFY2(settled <= 3, qPrintable(QString::number(settled)));
+    QTest::qWait(20 * timerResolutionMs);
+    QCOMPARE(ticks, settled);
+
+    QCoreApplication::postEvent(&owner, new QEvent(QEvent::User));
+    QTRY_VERIFY(ticks > settled);
+    QVERIFY(timer->isEnabled());
+}
+
+// While the heartbeat rests, a picture file written anew on disk still reaches the timer that
+// reloads it, as the cashier picture's timer does.
+void PlatformTest::pictureFileChangedOnDiskWakesTheTimerThatLoadsIt()
+{
+    DataFolder data;
+    data.writePicture(QStringLiteral("obrazky/muz.bmp"), QSize(10, 10));
+    PicturePane pane;
+    Timer timer;
+    timer.setTickInterval(1);
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&] { pane.loadFromFile(QStringLiteral("obrazky/muz.bmp")); });
+    timer.setEnabled(true);
+    QTRY_COMPARE(pane.picture().size(), QSize(10, 10));
+    QTest::qWait(20 * timerResolutionMs); // settled: the heartbeat rests
+
+    data.writePicture(QStringLiteral("obrazky/muz.bmp"), QSize(20, 12));
+    QTRY_COMPARE(pane.picture().size(), QSize(20, 12));
+    QFile::remove(QStringLiteral("obrazky/muz.bmp"));
+    data.writePicture(QStringLiteral("obrazky/muz.bmp"), QSize(7, 5)); // a new file in its place
+    QTRY_COMPARE(pane.picture().size(), QSize(7, 5));
 }
 
 // Neither scaled nor centred: a wide picture is clipped at the pane's right edge, a small one
