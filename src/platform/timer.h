@@ -15,7 +15,8 @@ inline constexpr int timerResolutionMs = 16;
 //
 // A timer whose interval is the resolution runs no timer of its own: all such timers of the
 // program tick on one shared heartbeat, in the order they were created, so that they cost one
-// wake-up of the event loop between them. A longer timer runs as a plain QTimer. Either way a
+// wake-up of the event loop between them; the heartbeat rests while no event comes, since a
+// short timer's handler only polls what events change. A longer timer runs as a plain QTimer. Either way a
 // timer has at most one tick pending, and a disabled timer gets none.
 class Timer : public QTimer {
 public:
