@@ -334,7 +334,9 @@ private:
         r_->require(dataAt + 32, count * 16);
         std::vector<QRect> rects;
         for (qint64 i = 0; i < count; ++i) {
-            const QRectF r = rect(dataAt + 32 + i * 16).normalized();
+            // Bounded as the player bounds picture pixels, so that no rectangle is wider or taller
+            // than an int can count.
+            const QRectF r = rect(dataAt + 32 + i * 16).normalized().intersected(QRectF(-1e8, -1e8, 2e8, 2e8));
             if (r.width() > 0 && r.height() > 0)
                 rects.push_back(QRect(QPoint(int(r.left()), int(r.top())), QPoint(int(r.right()) - 1, int(r.bottom()) - 1)));
         }
