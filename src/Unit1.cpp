@@ -94,6 +94,10 @@ void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     Edit1->setFocus(Qt::OtherFocusReason);
+    // Hiding the window took the focus and with it the selection of a code whose lookup failed;
+    // it is selected again so that the next scan still replaces it.
+    if (!Timer1->isEnabled() && !Timer2->isEnabled())
+        Edit1->selectAll();
 }
 
 // The checkout window is the main window: closing it ends the program.
@@ -175,7 +179,7 @@ void TForm1::LookUpCode()
         ShowRecord(record);
     showText(Label6, subtotal);
     Image1->loadFromFile(pictureFolder + cp1250ToUnicode(lastRecord.picture));
-    Edit1->clear();
+    EmptyCodeField();
     Timer1->setEnabled(true);
     Timer2->setEnabled(false);
 }
@@ -217,7 +221,7 @@ void TForm1::RejectUnknownCode(const QString &code)
 {
     Beep(unknownCodeToneHz, unknownCodeToneMs);
     reportError(QStringLiteral("Kód %1 není v seznamu zboží").arg(code));
-    Edit1->clear();
+    EmptyCodeField();
     Timer1->setEnabled(true);
 }
 
@@ -228,6 +232,12 @@ void TForm1::KeepCodeForNextScan()
     Edit1->selectAll();
     connect(Edit1, &QLineEdit::textChanged, Timer1, [this] { Timer1->setEnabled(true); },
             Qt::SingleShotConnection);
+}
+
+// Emptied with its undo history, which would otherwise keep every scan of the day.
+void TForm1::EmptyCodeField()
+{
+    Edit1->setText(QString());
 }
 
 // The subtotal's colour shows its sign.

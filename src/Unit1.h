@@ -46,6 +46,7 @@ private:
     void ShowRecord(const ProductRecord &record);
     void RejectUnknownCode(const QString &code);
     void KeepCodeForNextScan();
+    void EmptyCodeField();
     QString CashierLine() const;
 };
 

@@ -34,9 +34,11 @@ Decoder decoderFor(const QString &extension)
 // as they stand, without resolving "." or "..".
 QString fullPath(const QString &path)
 {
-    if (path.startsWith(u':') || QDir::isAbsolutePath(path))
+    const QString workingDirectory = QDir::currentPath();
+    // With the working directory gone there is no full path: the path names the file as given.
+    if (path.startsWith(u':') || QDir::isAbsolutePath(path) || workingDirectory.isEmpty())
         return path;
-    return QDir::currentPath() + u'/' + path;
+    return workingDirectory + u'/' + path;
 }
 
 // Qt words the refusal to open a directory in its own way; the text names the system's reason.

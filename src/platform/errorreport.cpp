@@ -14,6 +14,16 @@ QString withFullStop(const QString &text)
     return text;
 }
 
+// A box lays its whole text out: a text of megabytes (a broken file's line quoted in the error)
+// would stop the program for minutes, and nobody reads that much in a box anyway.
+QString shownPart(const QString &text)
+{
+    constexpr qsizetype longestShown = 500;
+    if (text.size() <= longestShown)
+        return text;
+    return text.left(longestShown) + QStringLiteral("…");
+}
+
 QString programTitle()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -35,7 +45,7 @@ public:
 private:
     static void showBox(const QString &text)
     {
-        QMessageBox box(QMessageBox::Critical, programTitle(), text, QMessageBox::Ok,
+        QMessageBox box(QMessageBox::Critical, programTitle(), shownPart(text), QMessageBox::Ok,
                         QApplication::activeWindow());
         box.exec();
     }

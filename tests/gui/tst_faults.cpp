@@ -399,8 +399,6 @@ void FaultsTest::longLinesReachTheWindows_data()
 
 void FaultsTest::longLinesReachTheWindows()
 {
-    QSKIP("laying out a long line without a space takes minutes: the receipt box, labels and error box "
-          "are to be mended first");
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
     Checkout checkout;

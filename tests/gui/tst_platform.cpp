@@ -75,6 +75,7 @@ private slots:
     void fullStop();
     void guardReportsWhatHandlersThrow();
     void messageBoxShowsOneReportAtATime();
+    void messageBoxShowsTheStartOfAHugeText();
     void enablingRunningTimerDoesNotRestartIt();
     void shortTimersTickTogetherInCreationOrder();
     void handlerChangesLaterTimerWithinOneTick_data();
@@ -257,6 +258,27 @@ void PlatformTest::handlerInNestedLoopLetsOtherShortTimersTick()
     QVERIFY(!reentered);
     QVERIFY2(ticksWhileWaiting >= 3, qPrintable(QString::number(ticksWhileWaiting)));
     QCOMPARE(log.ticks.mid(1, ticksWhileWaiting), QStringList(ticksWhileWaiting, "B"));
+}
+
+// The error box of a megabyte's text comes up at once, with the text's beginning.
+void PlatformTest::messageBoxShowsTheStartOfAHugeText()
+{
+    setErrorReporter(makeMessageBoxReporter());
+    QString shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start();
+    reportError(QStringLiteral("'") + QString(1 << 20, u'7') + QStringLiteral("x' is not a valid floating point value"));
+    poll.stop();
+    installRecorders();
+    QVERIFY2(shown.size() < 1000, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith(QStringLiteral("'777")));
 }
 
 // A short timer whose handler changes nothing is not ticked again and again while nothing
