@@ -14,8 +14,15 @@ bool hasLines(const QTextDocument *document)
 }
 } // namespace
 
+// Lines wrap at word boundaries, and a word longer than the box breaks anywhere. Qt lays such a
+// line out in time that grows with the square of its length, so a line of a broken file, many
+// thousand characters long, switches the receipt to breaking anywhere, which stays linear.
+constexpr qsizetype longestLineWrappedAtWords = 4096;
+
 void appendLine(QPlainTextEdit *box, const QString &line)
 {
+    if (line.size() > longestLineWrappedAtWords)
+        box->setWordWrapMode(QTextOption::WrapAnywhere);
     QTextDocument *document = box->document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
@@ -30,6 +37,7 @@ void appendLine(QPlainTextEdit *box, const QString &line)
 
 void removeAllLines(QPlainTextEdit *box)
 {
+    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->clear();
     box->document()->firstBlock().setUserState(-1);
 }
