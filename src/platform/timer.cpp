@@ -29,6 +29,7 @@ public:
         members_.insert(firstAfter(timer->serial_), timer);
         timer->onHeartbeat_ = true;
         timer->lastBeat_ = beats_; // its first tick comes with the next heartbeat
+        listenToApplication();
         stir();
     }
 
@@ -46,7 +47,16 @@ private:
         pulse_.setTimerType(Qt::PreciseTimer);
         pulse_.setInterval(timerResolutionMs);
         QObject::connect(&pulse_, &QTimer::timeout, [this] { beat(); });
-        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    // The events of the application that runs now (a process may make a new one after the last).
+    void listenToApplication()
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && application != application_) {
+            application->installEventFilter(this);
+            application_ = application;
+        }
     }
 
     // Every event of the program but the pulse's own ticks stirs the heartbeat.
@@ -103,6 +113,7 @@ private:
     std::vector<Timer *> members_; // in the order of their serials
     std::uint64_t beats_ = 0;
     bool stirred_ = false; // an event came since the last beat began
+    QPointer<QCoreApplication> application_;
 };
 
 namespace {
