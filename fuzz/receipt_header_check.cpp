@@ -1,6 +1,7 @@
 // The receipt header fill over an arbitrary template: the windows are built once, as the entry
 // builds them, and every input becomes the template in a data folder of its own.
 #include "checks.h"
+#include "plainlines.h"
 #include "support.h"
 
 #include "Unit1.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The bytes of the input from `offset` on, as text (empty past the end).
 std::string_view bytesFrom(FuzzInput input, std::size_t offset);
@@ -15,8 +14,3 @@ void writeWholeFile(const std::string &path, std::string_view bytes);
 // A directory of its own under the system's temporary directory, made on first use and kept for
 // the life of the process (a fuzz run creates it once, not once per input).
 const std::string &scratchDirectory();
-
-// The lines a text file reader must yield, by a plain reading of the rules: the text ends at the
-// first Ctrl-Z; a line's text ends at CR or LF, and the reading goes on after the next LF; a last
-// line needs no line end.
-std::vector<std::string> plainLines(std::string_view bytes);

@@ -1,5 +1,6 @@
 // The text file reader over arbitrary bytes, against a plain line splitter.
 #include "checks.h"
+#include "plainlines.h"
 #include "support.h"
 
 #include "datafiles/textfile.h"

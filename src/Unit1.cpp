@@ -10,8 +10,8 @@
 #include "platform/guard.h"
 #include "platform/labels.h"
 #include "platform/receipt.h"
-#include "platform/tone.h"
 #include "platform/window.h"
+#include "sound/tone.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

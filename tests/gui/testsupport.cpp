@@ -5,7 +5,7 @@
 #include "datafiles/cp1250.h"
 #include "platform/errorreport.h"
 #include "platform/receipt.h"
-#include "platform/tone.h"
+#include "sound/tone.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Every window test sets the environment in its initMain(), before the application object exists.
+#include "testenvironment.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QSize>

@@ -63,6 +63,9 @@ private:
 
 class CommandsTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader();
     void newPurchaseWithoutLogoKeepsReceipt();

@@ -143,6 +143,9 @@ Q_DECLARE_METATYPE(Change)
 
 class FaultsTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void dayLeavesDataFolderUntouched();
     void readOnlyDataFolderServesTheDay();

@@ -39,6 +39,9 @@ int openFiles()
 
 class LongDayTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void tenThousandScans();
 };

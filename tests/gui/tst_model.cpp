@@ -26,6 +26,9 @@ constexpr int failuresShown = 5;
 
 class ModelTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void randomSequences();
     void productListWithOneHundredMegabyteLine();

@@ -70,6 +70,9 @@ private:
 
 class PlatformTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void fullStop_data();
     void fullStop();

@@ -43,6 +43,9 @@ void writeProducts(DataFolder &data, const QStringList &lines)
 
 class ScanningTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void shortCodeNeverStartsLookup();
     void saleShowsItemAndGrowsSubtotal();

@@ -13,6 +13,9 @@ const QString defaultCashierLine = QStringLiteral("Pokladna: 24   Pokladník: Ř
 
 class SignInTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void signInSwitchesWindowsAndFillsHeader();
     void signInAcceptsEmptyNameAndRegisterNumber();

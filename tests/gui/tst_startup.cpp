@@ -81,6 +81,9 @@ int runEventLoopUntilQuit()
 
 class StartUpTest : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
 private slots:
     void cashierWindowStaysAloneAfterStartUpTick();
     void windowFrames();

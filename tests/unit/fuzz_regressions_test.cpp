@@ -1,6 +1,6 @@
 // Every input the fuzz targets once failed on, replayed through the same checks in the normal
 // build (and under the sanitizers in the sanitized run).
-#include "checks.h"
+#include "fuzz_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,10 @@
 #include <iterator>
 #include <vector>
 
-namespace {
-
-struct FuzzTarget {
-    const char *name;  // the folder under fuzz/regressions
-    void (*check)(FuzzInput);
-};
-
-const FuzzTarget targets[] = {
-    {"textfile", checkTextFile},
-    {"amount", checkAmount},
-    {"receipt_header", checkReceiptHeader},
-    {"bmp", checkBmp},
-    {"jpeg", checkJpeg},
-    {"ico", checkIco},
-    {"wmf", checkWmf},
-    {"emf", checkEmf},
-};
-
+// Found by argument-dependent lookup, so beside the table's type rather than in the namespace below.
 void PrintTo(const FuzzTarget &target, std::ostream *out) { *out << target.name; }
+
+namespace {
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path &path)
 {
@@ -55,7 +40,7 @@ TEST_P(FuzzRegressions, SavedInputsPass)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, FuzzRegressions, testing::ValuesIn(targets),
+INSTANTIATE_TEST_SUITE_P(, FuzzRegressions, testing::ValuesIn(fuzzTargets),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/tone.h"
+#include "sound/tone.h"
 
 #include <gtest/gtest.h>
 

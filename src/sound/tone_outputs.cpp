@@ -1,6 +1,6 @@
 // The real sound outputs behind the system's tone device: the PulseAudio simple API (which
 // PipeWire serves too) and ALSA's "default" device.
-#include "platform/tone.h"
+#include "sound/tone.h"
 
 #include <alsa/asoundlib.h>
 #include <pulse/error.h>
