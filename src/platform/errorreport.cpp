@@ -5,14 +5,14 @@
 #include <QMessageBox>
 #include <QQueue>
 
-namespace {
-
 QString withFullStop(const QString &text)
 {
     if (!text.isEmpty() && text.back() > u'.')
         return text + u'.';
     return text;
 }
+
+namespace {
 
 // A box lays its whole text out: a text of megabytes (a broken file's line quoted in the error)
 // would stop the program for minutes, and nobody reads that much in a box anyway.

@@ -11,9 +11,12 @@ public:
     virtual void report(const QString &text) = 0;
 };
 
-// Reports an error to the cashier. The text gets a full stop when its last character sorts after
-// "." (so "File not found" ends with one, "Error (5)" does not).
+// Reports an error to the cashier, with a full stop as withFullStop gives it.
 void reportError(const QString &text);
+
+// The text with a full stop added when its last character sorts after "." (so "File not found"
+// ends with one, "Error (5)" does not).
+QString withFullStop(const QString &text);
 
 // Replaces the reporter; tests install one that records instead of showing.
 void setErrorReporter(std::unique_ptr<ErrorReporter> reporter);

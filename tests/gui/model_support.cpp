@@ -6,6 +6,9 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datetime.h"
 #include "datafiles/error.h"
+#include "datafiles/picture.h"
+#include "plainlines.h"
+#include "platform/errorreport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -95,18 +98,6 @@ std::string cp1250(const QString &text)
     return unicodeToCp1250(text).value();
 }
 
-QString withFullStop(const QString &text)
-{
-    return !text.isEmpty() && text.back() > u'.' ? text + u'.' : text;
-}
-
-QString extensionOf(const QString &path)
-{
-    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
-    const qsizetype dot = path.lastIndexOf(u'.');
-    return dot < nameStart ? QString() : path.mid(dot + 1);
-}
-
 bool isPictureKind(const QString &extension)
 {
     static const QStringList kinds = {"bmp", "jpg", "jpeg", "ico", "wmf", "emf"};
@@ -115,7 +106,7 @@ bool isPictureKind(const QString &extension)
 
 const char *imageFormatOf(const std::string &path)
 {
-    const QString extension = extensionOf(QString::fromStdString(path)).toLower();
+    const QString extension = pictureExtension(QString::fromStdString(path)).toLower();
     return extension == u"bmp" ? "BMP" : extension == u"png" ? "PNG" : "JPG";
 }
 
@@ -170,7 +161,7 @@ ExpectedReport openFailure(const FileState &file)
 std::optional<ExpectedReport> pictureFailure(const CheckoutModel &model, const QString &path,
                                              QSize &pane)
 {
-    const QString extension = extensionOf(path);
+    const QString extension = pictureExtension(path);
     if (!isPictureKind(extension))
         return ExpectedReport{QStringLiteral("Unknown picture file extension (.%1)").arg(extension),
                               ExpectedReport::Match::Exact};
@@ -449,24 +440,6 @@ void putFile(const std::string &path, const FileState &state)
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-// How the reader cuts a text file's bytes into lines: up to the first Ctrl-Z, lines end at LF, a
-// CR ends a line's text, no empty line after a final line end.
-std::vector<std::string> textLines(const std::string &bytes)
-{
-    std::string_view text(bytes);
-    text = text.substr(0, text.find('\x1a'));
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t lineFeed = text.find('\n', start);
-        std::string_view line = text.substr(start, lineFeed == text.npos ? text.npos : lineFeed - start);
-        lines.emplace_back(line.substr(0, line.find('\r')));
-        if (lineFeed == text.npos)
-            break;
-        start = lineFeed + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 // ---- expectations
@@ -559,7 +532,7 @@ void CheckoutModel::lookUp()
     }
     std::vector<Record> records;
     if (const std::optional<std::string> code = unicodeToCp1250(state.code))
-        records = findRecords(textLines(list.bytes), *code);
+        records = findRecords(plainLines(list.bytes), *code);
     if (records.empty()) {
         tones.push_back({0, 0});
         report({QStringLiteral("Kód %1 není v seznamu zboží").arg(state.code)});
@@ -621,7 +594,7 @@ bool CheckoutModel::fillReceiptHeader()
         report(openFailure(header));
         return false;
     }
-    for (const std::string &line : textLines(header.bytes)) {
+    for (const std::string &line : plainLines(header.bytes)) {
         if (!line.empty() && line.front() == '\xa7')
             state.receipt.append(QStringLiteral("Pokladna: ") + registerNumber +
                                  QStringLiteral("   Pokladník: ") + cashierName);

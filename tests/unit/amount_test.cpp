@@ -1,5 +1,5 @@
 #include "datafiles/amount.h"
-#include "datafiles/error.h"
+#include "errortext.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,7 @@ QString withSeparator(const char *text, QChar separator)
 
 std::string errorOf(const QString &text, QChar separator)
 {
-    try {
-        amountToNumber(text, separator);
-    } catch (const DataError &error) {
-        return error.what();
-    }
-    return "no error";
+    return dataErrorOf([&] { amountToNumber(text, separator); });
 }
 
 const QChar separators[] = {u',', u'.'};
@@ -127,14 +122,8 @@ TEST(Amount, ANumberOutsideTheRangeHasNoText)
     const long double overflowed = amountToNumber("1E4932", u',') * 100;
     for (const auto &[value, error] : {std::pair{overflowed, "Floating point overflow"},
                                        {-infinity, "Floating point overflow"},
-                                       {infinity - infinity, "Invalid floating point operation"}}) {
-        try {
-            numberToAmount(value, u',');
-            ADD_FAILURE() << "no error for " << error;
-        } catch (const DataError &e) {
-            EXPECT_STREQ(e.what(), error);
-        }
-    }
+                                       {infinity - infinity, "Invalid floating point operation"}})
+        EXPECT_EQ(dataErrorOf([value = value] { numberToAmount(value, u','); }), error);
 }
 
 TEST(Amount, SubtotalsStayShort)

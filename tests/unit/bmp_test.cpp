@@ -1,5 +1,6 @@
 #include "datafiles/bmp.h"
-#include "picture_testing.h"
+#include "errortext.h"
+#include "fixtures.h"
 
 #include <QDir>
 #include <QImageReader>

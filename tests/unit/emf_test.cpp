@@ -66,12 +66,7 @@ TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
         SCOPED_TRACE(d.what);
         QByteArray bad = good;
         d.apply(bad);
-        try {
-            decodeEmf(bad);
-            ADD_FAILURE() << "accepted";
-        } catch (const DataError &e) {
-            EXPECT_STREQ(e.what(), d.text);
-        }
+        EXPECT_EQ(dataErrorOf([&] { decodeEmf(bad); }), d.text);
     }
 }
 
@@ -149,12 +144,7 @@ TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
 TEST(EmfDecode, RefusesMoreSavedStatesThanAnyDrawingNeeds)
 {
     const std::vector<std::vector<quint32>> saves(20000, std::vector<quint32>{33});
-    try {
-        decodeEmf(emfOf(saves));
-        ADD_FAILURE() << "accepted";
-    } catch (const DataError &e) {
-        EXPECT_STREQ(e.what(), "Metafile saves more than 10000 drawing states");
-    }
+    EXPECT_EQ(dataErrorOf([&] { decodeEmf(emfOf(saves)); }), "Metafile saves more than 10000 drawing states");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "datafiles/error.h"
 #include "datafiles/ico.h"
-
-#include <QFile>
+#include "errortext.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,7 @@
 
 namespace {
 
-QByteArray fixture(const std::string &name)
-{
-    QFile file(QString::fromStdString(std::string(FIXTURES_DIR) + "/ico/" + name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return file.readAll();
-}
+QByteArray fixture(const std::string &name) { return readFixture(QString::fromStdString("ico/" + name)); }
 
 struct Pixel {
     int x, y;
@@ -88,12 +82,7 @@ TEST(IcoDecode, RefusesDamagedDirectoriesWithTheirReason)
         SCOPED_TRACE(d.what);
         QByteArray bad = good;
         bad[d.at] = d.byte;
-        try {
-            decodeIco(bad);
-            ADD_FAILURE() << "accepted";
-        } catch (const DataError &e) {
-            EXPECT_STREQ(e.what(), d.text);
-        }
+        EXPECT_EQ(dataErrorOf([&] { decodeIco(bad); }), d.text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "datafiles/jpeg.h"
-#include "picture_testing.h"
+#include "errortext.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFile>
+#include "errortext.h"
+#include "fixtures.h"
+
 #include <QGuiApplication>
 #include <QImage>
 
@@ -14,13 +16,7 @@
 // checks of the pixels a fixture's drawing puts at known places.
 namespace metafile_test {
 
-inline QByteArray fixture(const std::string &path)
-{
-    QFile file(QString::fromStdString(std::string(FIXTURES_DIR) + "/" + path));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << path;
-    return file.readAll();
-}
+inline QByteArray fixture(const std::string &path) { return readFixture(QString::fromStdString(path)); }
 
 // Fonts exist only once a GUI application object does.
 inline void ensureGuiApplication()

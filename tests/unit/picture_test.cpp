@@ -1,7 +1,8 @@
 #include "datafiles/bmp.h"
 #include "datafiles/jpeg.h"
 #include "datafiles/picture.h"
-#include "picture_testing.h"
+#include "errortext.h"
+#include "fixtures.h"
 
 #include <QDir>
 #include <QFile>

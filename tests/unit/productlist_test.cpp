@@ -1,6 +1,6 @@
-#include "datafiles/error.h"
 #include "datafiles/productlist.h"
 
+#include "errortext.h"
 #include "tempfiles.h"
 
 #include <gtest/gtest.h>
@@ -69,12 +69,7 @@ TEST(ProductList, ReadsALongListToItsEnd)
 TEST(ProductList, AMissingListFails)
 {
     TempFiles files;
-    try {
-        findProductRecords(files.path("data.txt"), "1111");
-        FAIL() << "no error";
-    } catch (const DataError &error) {
-        EXPECT_STREQ(error.what(), "File not found");
-    }
+    EXPECT_EQ(dataErrorOf([&] { findProductRecords(files.path("data.txt"), "1111"); }), "File not found");
 }
 
 } // namespace

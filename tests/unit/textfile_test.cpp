@@ -1,6 +1,6 @@
-#include "datafiles/error.h"
 #include "datafiles/textfile.h"
 
+#include "errortext.h"
 #include "tempfiles.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +30,7 @@ Lines readAll(const std::string &path, std::size_t bufferSize)
 
 std::string errorOf(const std::string &path)
 {
-    try {
-        TextFile file(path);
-    } catch (const DataError &error) {
-        return error.what();
-    }
-    return "no error";
+    return dataErrorOf([&] { TextFile file(path); });
 }
 
 TEST(TextFile, ReadsLinesByTheirEnds)
@@ -129,12 +124,7 @@ TEST(TextFile, ReadFailuresGiveTheSystemsReason)
 {
     // The process's own memory opens, but reading at address 0 fails.
     TextFile file("/proc/self/mem");
-    try {
-        file.atEnd();
-        FAIL() << "no error";
-    } catch (const DataError &error) {
-        EXPECT_STREQ(error.what(), "Input/output error");
-    }
+    EXPECT_EQ(dataErrorOf([&] { file.atEnd(); }), "Input/output error");
 }
 
 // What skipPastLine must equal, step by step.

@@ -61,12 +61,7 @@ TEST(WmfDecode, RefusesDamagedFilesWithTheirReason)
         SCOPED_TRACE(d.what);
         QByteArray bad = good;
         d.apply(bad);
-        try {
-            decodeWmf(bad);
-            ADD_FAILURE() << "accepted";
-        } catch (const DataError &e) {
-            EXPECT_STREQ(e.what(), d.text);
-        }
+        EXPECT_EQ(dataErrorOf([&] { decodeWmf(bad); }), d.text);
     }
 }
 
