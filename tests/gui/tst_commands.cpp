@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -68,12 +69,11 @@ public:
 
 private slots:
     void newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader();
-    void newPurchaseWithoutLogoKeepsReceipt();
-    void newPurchaseWithoutTemplateEmptiesReceipt();
+    void commandWithMissingOrBadFileStopsAtItsStep_data();
+    void commandWithMissingOrBadFileStopsAtItsStep();
     void lookupPendingAcrossNewPurchaseLandsAfterNewHeader();
     void settlementBeepsThenShowsPictureThenAppendsFooter();
     void settlementTwiceAndNegativeSubtotal();
-    void settlementWithoutPictureAppendsNoFooter();
     void subtotalColourFollowsSign();
     void subtotalColourIsSetOnlyWhenItChanges();
     void clockShowsDateAndTime();
@@ -109,35 +109,61 @@ void CommandsTest::newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader()
     QVERIFY(recorded().reports.isEmpty());
 }
 
-void CommandsTest::newPurchaseWithoutLogoKeepsReceipt()
+// A command whose picture or template is missing or broken reports it once and stops at that
+// step: the beeps have sounded and the steps before it are done, the ones after it are not.
+void CommandsTest::commandWithMissingOrBadFileStopsAtItsStep_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes"); // the file's new bytes; none: the file is removed
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<QString>("subtotal");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("keepsReceipt"); // else the receipt is left empty
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("wholeReport"); // else the report contains it
+
+    QTest::newRow("new purchase, its picture missing")
+        << "Button1" << "obrazky/trhovek.jpg" << QByteArray() << "---" << "0" << breadPictureSize
+        << true << "obrazky/trhovek.jpg" << false;
+    QTest::newRow("new purchase, the receipt template missing")
+        << "Button1" << "uctenka.txt" << QByteArray() << "---" << "0" << newPurchasePictureSize
+        << false << "File not found." << true;
+    QTest::newRow("settlement, its picture no JPEG")
+        << "Button2" << "obrazky/vyuctovani.jpg" << QByteArray("no JPEG") << "Chléb kmínový"
+        << "39,9" << breadPictureSize << true << "Not a JPEG file" << false;
+}
+
+void CommandsTest::commandWithMissingOrBadFileStopsAtItsStep()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, itemName);
+    QFETCH(QString, subtotal);
+    QFETCH(QSize, picture);
+    QFETCH(bool, keepsReceipt);
+    QFETCH(QString, report);
+    QFETCH(bool, wholeReport);
     Checkout checkout;
     signIn();
     scan(breadCode);
     const QStringList before = receipt();
-    checkout.data.remove(QStringLiteral("obrazky/trhovek.jpg"));
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QCOMPARE(recorded().tones.size(), std::size_t(4));
-    QCOMPARE(Form1->Label3->text(), QStringLiteral("---"));
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
-    QCOMPARE(Form1->Image1->picture().size(), breadPictureSize);
-    QCOMPARE(receipt(), before);
-    QCOMPARE(recorded().reports.size(), 1);
-    QVERIFY2(recorded().reports[0].contains(u"obrazky/trhovek.jpg"), qPrintable(recorded().reports[0]));
-}
+    if (bytes.isNull())
+        checkout.data.remove(file);
+    else
+        checkout.data.write(file, bytes);
 
-void CommandsTest::newPurchaseWithoutTemplateEmptiesReceipt()
-{
-    Checkout checkout;
-    signIn();
-    scan(breadCode);
-    checkout.data.remove(QStringLiteral("uctenka.txt"));
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(Form1->findChild<QPushButton *>(button), Qt::LeftButton);
+
     QCOMPARE(recorded().tones.size(), std::size_t(4));
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
-    QCOMPARE(Form1->Image1->picture().size(), newPurchasePictureSize);
-    QCOMPARE(receipt(), QStringList());
-    QCOMPARE(recorded().reports, QStringList({"File not found."}));
+    QCOMPARE(Form1->Label3->text(), itemName);
+    QCOMPARE(Form1->Label6->text(), subtotal);
+    QCOMPARE(Form1->Image1->picture().size(), picture);
+    QCOMPARE(receipt(), keepsReceipt ? before : QStringList());
+    QCOMPARE(recorded().reports.size(), 1);
+    const QString &reported = recorded().reports[0];
+    QVERIFY2(wholeReport ? reported == report : reported.contains(report), qPrintable(reported));
 }
 
 void CommandsTest::lookupPendingAcrossNewPurchaseLandsAfterNewHeader()
@@ -209,20 +235,6 @@ void CommandsTest::settlementTwiceAndNegativeSubtotal()
     QCOMPARE(lines[headerAndItem + 8], QStringLiteral("SOUČET: -39,9 Kč"));
     QCOMPARE(lines.mid(headerAndItem + 7, 3), lines.mid(headerAndItem, 3));
     QCOMPARE(recorded().tones.size(), std::size_t(8));
-}
-
-void CommandsTest::settlementWithoutPictureAppendsNoFooter()
-{
-    Checkout checkout;
-    signIn();
-    scan(breadCode);
-    const QStringList before = receipt();
-    checkout.data.write(QStringLiteral("obrazky/vyuctovani.jpg"), "no JPEG");
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-    QCOMPARE(recorded().tones.size(), std::size_t(4));
-    QCOMPARE(receipt(), before);
-    QCOMPARE(Form1->Image1->picture().size(), breadPictureSize);
-    QCOMPARE(recorded().reports.size(), 1);
 }
 
 // Green above zero, black at zero, red below, from the next tick on; the currency stays green.
