@@ -53,7 +53,7 @@ bool isMarkerLine(const std::string &line)
 
 } // namespace
 
-// The logo is compiled into the core library, whose resources the linker keeps only when named.
+// The logo is compiled into the windows library, whose resources the linker keeps only when named.
 static void registerResources()
 {
     static const bool registered = [] {
