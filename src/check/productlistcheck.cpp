@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -71,16 +73,52 @@ QString shown(const std::string &bytes) { return cp1250ToUnicode(bytes); }
 
 bool scannable(const std::string &code) { return code.size() > watchThreshold; }
 
-// Where a scannable code stands as a record's code line, and where the lookup last matched it.
+// Where a scannable code stands as a record's code line, and where the lookup last matched it on
+// another record's line.
 struct CodePlace {
     qint64 line;
     qint64 lastMatch = 0;
 };
 
+// The codes of the list by their text. Most lines are no code, and a hash table of a million codes
+// is slow to ask: the first byte and the length of every code are kept too, which turn away most
+// other lines before the table is asked.
+class CodeIndex {
+public:
+    explicit CodeIndex(qint64 expectedCodes) { places_.reserve(std::size_t(expectedCodes)); }
+
+    // The place of the code, and whether it was new.
+    std::pair<CodePlace &, bool> add(const std::string &code, qint64 line)
+    {
+        shapes_.set(shapeOf(code));
+        const auto [found, added] = places_.try_emplace(code, CodePlace{line});
+        return {found->second, added};
+    }
+
+    CodePlace *find(const std::string &text)
+    {
+        if (text.empty() || !shapes_.test(shapeOf(text)))
+            return nullptr;
+        const auto found = places_.find(text);
+        return found == places_.end() ? nullptr : &found->second;
+    }
+
+private:
+    static constexpr std::size_t lengths = 64; // longer texts share the last length
+
+    static std::size_t shapeOf(const std::string &text)
+    {
+        return std::min(text.size(), lengths - 1) * 256 + static_cast<unsigned char>(text.front());
+    }
+
+    std::bitset<lengths * 256> shapes_;
+    std::unordered_map<std::string, CodePlace> places_;
+};
+
 class ProductListCheck {
 public:
-    ProductListCheck(QChar separator, PictureCheck &pictures, Findings &findings)
-        : separator_(separator), pictures_(pictures), findings_(findings)
+    ProductListCheck(QChar separator, qint64 lines, PictureCheck &pictures, Findings &findings)
+        : separator_(separator), pictures_(pictures), findings_(findings), codes_(lines / fieldCount)
     {
     }
 
@@ -93,7 +131,7 @@ public:
             if (record.fields[field].empty())
                 findings_.error(listFile, record.lineOf(field),
                                 QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1: pokladna ho vezme jako %2 "
-                                               "a další řádky záznamu se posunou")
+                                               "(přebývá-li, posune ostatní pole záznamu)")
                                     .arg(record.firstLine)
                                     .arg(fieldObjects[field]));
         checkCode(record);
@@ -104,27 +142,27 @@ public:
     }
 
     // The lookup compares every line it reads with the scanned code, except the three it takes
-    // after a match; a code that matches another record's name, price or picture line takes the
-    // three lines after that one too.
+    // after a match: a record's own fields are never compared with its code, but a code that
+    // equals another record's name, price or picture line matches there too and takes the three
+    // lines after it.
     void checkOtherMatches(const Record &record)
     {
-        for (int field = code; field < record.lines; ++field) {
-            const auto found = codes_.find(record.fields[field]);
-            if (found == codes_.end())
+        for (int field = name; field < record.lines; ++field) {
+            const std::string &text = record.fields[field];
+            CodePlace *const place = text == record.fields[code] ? nullptr : codes_.find(text);
+            if (!place)
                 continue;
-            CodePlace &place = found->second;
             const qint64 line = record.lineOf(field);
-            if (place.lastMatch > 0 && line - place.lastMatch <= fieldCount - 1)
+            if (place->lastMatch > 0 && line - place->lastMatch < fieldCount)
                 continue;
-            place.lastMatch = line;
-            if (field != code)
-                findings_.warning(listFile, line,
-                                  QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
-                                                 "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
-                                                 "cenu a obrázek")
-                                      .arg(fieldNames[field])
-                                      .arg(record.firstLine)
-                                      .arg(place.line));
+            place->lastMatch = line;
+            findings_.warning(listFile, line,
+                              QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
+                                             "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
+                                             "cenu a obrázek")
+                                  .arg(fieldNames[field])
+                                  .arg(record.firstLine)
+                                  .arg(place->line));
         }
     }
 
@@ -158,13 +196,13 @@ private:
                             QStringLiteral("kód „%1“ má mezeru na začátku nebo na konci: načtený kód se s ním "
                                            "nikdy neshoduje")
                                 .arg(shown(text)));
-        const auto [place, added] = codes_.try_emplace(text, CodePlace{line});
+        const auto [place, added] = codes_.add(text, line);
         if (!added)
             findings_.warning(listFile, line,
                               QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
                                              "každý záznam a platí cena toho posledního")
                                   .arg(shown(text))
-                                  .arg(place->second.line));
+                                  .arg(place.line));
     }
 
     void checkPrice(const std::string &text, qint64 line)
@@ -193,7 +231,7 @@ private:
     const QChar separator_;
     PictureCheck &pictures_;
     Findings &findings_;
-    std::unordered_map<std::string, CodePlace> codes_;
+    CodeIndex codes_;
     qint64 records_ = 0;
 };
 
@@ -213,7 +251,7 @@ qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCh
         return 0;
     }
     const qint64 lines = checkStoredText(path, listFile, findings);
-    ProductListCheck check(decimalSeparator, pictures, findings);
+    ProductListCheck check(decimalSeparator, lines, pictures, findings);
     readRecords(localPath, lines, progress, [&](const Record &record) { check.checkRecord(record); });
     readRecords(localPath, lines, {}, [&](const Record &record) { check.checkOtherMatches(record); });
     return check.records();
