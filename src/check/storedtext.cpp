@@ -38,8 +38,9 @@ public:
     void report(const QString &file, Findings &findings)
     {
         if (byteOrderMark_)
-            findings.error(file, 1, QStringLiteral("soubor začíná značkou pořadí bajtů (BOM), je tedy uložen v %1; "
-                                                   "uložte ho ve Windows-1250")
+            findings.error(file, 1, QStringLiteral("soubor začíná značkou pořadí bajtů (BOM), je tedy uložen v %1 "
+                                                   "a jeho první řádek začíná znaky navíc; uložte ho ve "
+                                                   "Windows-1250")
                                         .arg(byteOrderMark_));
         else if (firstNonAsciiLine_ && !utf8_.hasError())
             findings.error(file, firstNonAsciiLine_,
