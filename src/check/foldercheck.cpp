@@ -1,0 +1,81 @@
+#include "check/foldercheck.h"
+
+#include "check/picturecheck.h"
+#include "check/productlistcheck.h"
+#include "check/storedtext.h"
+#include "datafiles/error.h"
+#include "datafiles/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString headerTemplateFile = QStringLiteral("uctenka.txt");
+
+// A template line that starts with this byte ("§") becomes the cashier line.
+constexpr char headerMarker = '\xA7';
+
+void checkReadableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        throw FolderError(QStringLiteral("složka „%1“ neexistuje").arg(folder).toStdString());
+    if (!info.isDir())
+        throw FolderError(QStringLiteral("„%1“ není složka").arg(folder).toStdString());
+    if (!info.isReadable() || !info.isExecutable() || !QDir(folder).isReadable())
+        throw FolderError(QStringLiteral("složku „%1“ nelze číst").arg(folder).toStdString());
+}
+
+bool hasMarkerLine(TextFile &headerTemplate)
+{
+    while (!headerTemplate.atEnd()) {
+        const std::string line = headerTemplate.readLine();
+        if (!line.empty() && line.front() == headerMarker)
+            return true;
+    }
+    return false;
+}
+
+void checkHeaderTemplate(const QString &folder, Findings &findings)
+{
+    const QString path = folder + u'/' + headerTemplateFile;
+    try {
+        TextFile headerTemplate(QFile::encodeName(path).toStdString());
+        checkStoredText(path, headerTemplateFile, findings);
+        if (!hasMarkerLine(headerTemplate))
+            findings.warning(headerTemplateFile, 0,
+                             QStringLiteral("žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít řádek "
+                                            "s pokladnou a pokladníkem"));
+    } catch (const DataError &error) {
+        findings.error(headerTemplateFile, 0,
+                       QFileInfo::exists(path)
+                           ? QStringLiteral("šablonu účtenky nelze přečíst: %1").arg(error.what())
+                           : QStringLiteral("šablona účtenky chybí: přihlášení i nový nákup skončí chybou"));
+    }
+}
+
+void addFixedPictures(PictureCheck &pictures)
+{
+    pictures.addFixed(QStringLiteral("obrazky/muz.bmp"), cashierPane);
+    pictures.addFixed(QStringLiteral("obrazky/zena.bmp"), cashierPane);
+    pictures.addFixed(QStringLiteral("obrazky/trhovek.jpg"), productPane);
+    pictures.addFixed(QStringLiteral("obrazky/vyuctovani.jpg"), productPane);
+}
+
+} // namespace
+
+FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator, const ProgressReport &progress)
+{
+    checkReadableFolder(folder);
+    FolderReport report;
+    PictureCheck pictures(folder);
+    addFixedPictures(pictures);
+    report.records = checkProductList(folder, decimalSeparator, pictures, report.findings, progress);
+    checkHeaderTemplate(folder, report.findings);
+    pictures.check(report.findings, progress);
+    report.pictures = pictures.count();
+    report.findings.sortByPlace();
+    return report;
+}

@@ -1,0 +1,88 @@
+#include "check/picturecheck.h"
+
+#include "datafiles/cp1250.h"
+#include "datafiles/error.h"
+#include "datafiles/picture.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+const QString pictureFolder = QStringLiteral("obrazky/");
+const QString productListFile = QStringLiteral("data.txt");
+
+bool smaller(const Pane &a, const Pane &b) { return a.width * a.height < b.width * b.height; }
+
+} // namespace
+
+// A picture both fixed and named by the list is reported under its fixed name.
+PictureCheck::Picture &PictureCheck::pictureAt(const QString &path, const Pane &pane, qint64 line)
+{
+    const auto known = byPath_.constFind(path);
+    if (known != byPath_.constEnd()) {
+        Picture &picture = pictures_[*known];
+        if (smaller(pane, picture.pane))
+            picture.pane = pane;
+        return picture;
+    }
+    byPath_.insert(path, pictures_.size());
+    pictures_.push_back({path, line, 0, pane});
+    return pictures_.back();
+}
+
+void PictureCheck::addFixed(const QString &path, const Pane &pane)
+{
+    pictureAt(path, pane, 0);
+}
+
+void PictureCheck::addNamed(const std::string &name, qint64 line)
+{
+    const auto known = byName_.find(name);
+    if (known != byName_.end()) {
+        ++pictures_[known->second].records;
+        return;
+    }
+    Picture &picture = pictureAt(pictureFolder + cp1250ToUnicode(name), productPane, line);
+    ++picture.records;
+    byName_.emplace(name, std::size_t(&picture - pictures_.data()));
+}
+
+void PictureCheck::check(Findings &findings, const ProgressReport &progress) const
+{
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        if (progress)
+            progress(pictureFolder, qint64(i), qint64(pictures_.size()));
+        checkOne(pictures_[i], findings);
+    }
+}
+
+void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
+{
+    const QString file = picture.line > 0 ? productListFile : picture.path;
+    const QString records =
+        picture.records > 1 ? QStringLiteral(" (záznamů, které ho uvádějí: %1)").arg(picture.records) : QString();
+    const QString fullPath = folder_ + u'/' + picture.path;
+    QImage image;
+    try {
+        image = loadPicture(fullPath);
+    } catch (const DataError &error) {
+        const QString failure = QFileInfo::exists(fullPath) ? QStringLiteral("nelze načíst")
+                                                            : QStringLiteral("neexistuje");
+        findings.error(file, picture.line,
+                       QStringLiteral("obrázek „%1“ %2: %3%4")
+                           .arg(picture.path, failure, QString::fromUtf8(error.what()), records));
+        return;
+    }
+    if (image.width() > picture.pane.width || image.height() > picture.pane.height)
+        findings.warning(file, picture.line,
+                         QStringLiteral("obrázek „%1“ má %2 × %3 pixelů, %4 jen %5 × %6: ukáže se jen jeho levý "
+                                        "horní roh%7")
+                             .arg(picture.path)
+                             .arg(image.width())
+                             .arg(image.height())
+                             .arg(QString::fromUtf8(picture.pane.name))
+                             .arg(picture.pane.width)
+                             .arg(picture.pane.height)
+                             .arg(records));
+}

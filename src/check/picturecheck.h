@@ -1,0 +1,52 @@
+#pragma once
+
+#include "check/findings.h"
+
+#include <QHash>
+#include <QString>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// A picture pane of the windows: a picture larger than it shows only its top-left part.
+struct Pane {
+    const char *name;
+    int width;
+    int height;
+};
+
+// The sizes the window descriptions give the panes (Image1 of src/Unit1.ui and of src/Unit2.ui).
+inline constexpr Pane productPane{"okénko zboží", 177, 321};
+inline constexpr Pane cashierPane{"okénko pokladní", 89, 121};
+
+// The pictures of a data folder, gathered from wherever they are named and then each loaded once
+// through the checkout's own loader, however many products name it.
+class PictureCheck {
+public:
+    explicit PictureCheck(const QString &folder) : folder_(folder) {}
+
+    // One of the pictures the windows load by their fixed name ("obrazky/muz.bmp").
+    void addFixed(const QString &path, const Pane &pane);
+    // The picture a product list record names on line `line` of data.txt.
+    void addNamed(const std::string &name, qint64 line);
+
+    void check(Findings &findings, const ProgressReport &progress) const;
+    qint64 count() const { return qint64(pictures_.size()); }
+
+private:
+    struct Picture {
+        QString path;     // as the checkout forms it: "obrazky/" and the name
+        qint64 line;      // the first line of data.txt that names it; 0 for a fixed one
+        qint64 records;   // how many records name it
+        Pane pane;        // the smallest pane it shows in
+    };
+
+    Picture &pictureAt(const QString &path, const Pane &pane, qint64 line);
+    void checkOne(const Picture &picture, Findings &findings) const;
+
+    QString folder_;
+    std::vector<Picture> pictures_;
+    QHash<QString, std::size_t> byPath_;
+    std::unordered_map<std::string, std::size_t> byName_;
+};
