@@ -1,0 +1,149 @@
+// The menu entry's launcher: which data folder it starts the checkout in, and how it refuses a
+// folder without a product list.
+
+#include "launcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QProcessEnvironment environmentOf(const QStringList &assignments)
+{
+    QProcessEnvironment environment;
+    for (const QString &assignment : assignments) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        environment.insert(assignment.left(equals), assignment.mid(equals + 1));
+    }
+    return environment;
+}
+
+struct ErrorBox
+{
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// The error box that `action` opens, closed with OK as soon as it shows.
+ErrorBox errorBoxOf(const std::function<void()> &action)
+{
+    ErrorBox shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = {box->text(), box->textFormat()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    action();
+    return shown;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class LauncherTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dataFolder_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("chosen by the shop")
+            << QStringList{"POKLADNA_DATA=/srv/till", "XDG_DATA_HOME=/x", "HOME=/home/eva"} << "/srv/till";
+        QTest::newRow("user's data folder")
+            << QStringList{"XDG_DATA_HOME=/data/eva", "HOME=/home/eva"} << "/data/eva/pokladna";
+        QTest::newRow("default data folder") << QStringList{"HOME=/home/eva"} << "/home/eva/.local/share/pokladna";
+        QTest::newRow("empty ones count as unset")
+            << QStringList{"POKLADNA_DATA=", "XDG_DATA_HOME=", "HOME=/home/eva"} << "/home/eva/.local/share/pokladna";
+    }
+
+    void dataFolder()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, folder);
+        QCOMPARE(shopDataFolder(environmentOf(environment)), folder);
+    }
+
+    void productListIsWhatCounts()
+    {
+        QTemporaryDir folder;
+        QVERIFY(!hasProductList(folder.path()));
+        QVERIFY(!hasProductList(folder.filePath("missing")));
+        QVERIFY(QDir(folder.path()).mkdir("data.txt"));
+        QVERIFY(!hasProductList(folder.path()));
+        QTemporaryDir filled;
+        QFile list(filled.filePath("data.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.close();
+        QVERIFY(hasProductList(filled.path()));
+    }
+
+    // The box names the folder to fill and the sample folder, and the folder stays as it was.
+    void refusalNamesBothFolders()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("moje <i>pokladna");
+        QVERIFY(QDir().mkdir(path));
+        const ErrorBox box = errorBoxOf(
+            [&] { reportLaunchFailure(missingProductListMessage(path, "/usr/share/pokladna/example")); });
+        QVERIFY2(box.text.contains("data.txt"), qPrintable(box.text));
+        QVERIFY2(box.text.contains("mkdir -p \"" + path + "\""), qPrintable(box.text));
+        QVERIFY2(box.text.contains("cp -r /usr/share/pokladna/example/. \"" + path + "\""), qPrintable(box.text));
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(entriesOf(path), QStringList());
+    }
+
+    void platform_data()
+    {
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QByteArray>("used");
+        QTest::newRow("unset") << QByteArray() << QByteArray("xcb");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("xcb");
+        QTest::newRow("chosen by the user") << QByteArray("wayland") << QByteArray("wayland");
+    }
+
+    void platform()
+    {
+        QFETCH(QByteArray, chosen);
+        QFETCH(QByteArray, used);
+        const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+        if (chosen.isNull())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", chosen);
+        keepQtOnX11();
+        const QByteArray after = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", before);
+        QCOMPARE(after, used);
+    }
+
+    // A program that cannot be executed is reported with its path, and nothing runs instead.
+    void programThatCannotStart()
+    {
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        const QString failure = executeIn(folder.path(), folder.filePath("pokladna"));
+        QDir::setCurrent(before);
+        QVERIFY2(failure.contains(folder.filePath("pokladna")), qPrintable(failure));
+        QVERIFY2(executeIn(folder.filePath("missing"), "/bin/true").contains(folder.filePath("missing")),
+                 "a folder that cannot be entered is named");
+    }
+};
+
+QTEST_MAIN(LauncherTest)
+#include "tst_launcher.moc"
