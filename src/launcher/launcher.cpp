@@ -7,7 +7,6 @@
 #include <QMessageBox>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -55,9 +54,8 @@ QString executeIn(const QString &folder, const QString &program)
         .arg(program, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-void reportLaunchFailure(const QString &text)
+void showLaunchFailure(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pokladna"), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -25,5 +25,5 @@ void keepQtOnX11();
 // process. Returns only when that fails, with the reason.
 QString executeIn(const QString &folder, const QString &program);
 
-// Shows the text in an error box (QApplication must exist) and on standard error.
-void reportLaunchFailure(const QString &text);
+// Shows the text in an error box; QApplication must exist.
+void showLaunchFailure(const QString &text);

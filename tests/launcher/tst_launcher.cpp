@@ -100,7 +100,7 @@ private slots:
         const QString path = folder.filePath("moje <i>pokladna");
         QVERIFY(QDir().mkdir(path));
         const ErrorBox box = errorBoxOf(
-            [&] { reportLaunchFailure(missingProductListMessage(path, "/usr/share/pokladna/example")); });
+            [&] { showLaunchFailure(missingProductListMessage(path, "/usr/share/pokladna/example")); });
         QVERIFY2(box.text.contains("data.txt"), qPrintable(box.text));
         QVERIFY2(box.text.contains("mkdir -p \"" + path + "\""), qPrintable(box.text));
         QVERIFY2(box.text.contains("cp -r /usr/share/pokladna/example/. \"" + path + "\""), qPrintable(box.text));
