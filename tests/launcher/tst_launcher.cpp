@@ -132,16 +132,17 @@ private slots:
         QCOMPARE(after, used);
     }
 
-    // A program that cannot be executed is reported with its path, and nothing runs instead.
-    void programThatCannotStart()
+    // A program that cannot be executed, or a folder that cannot be entered, is named.
+    void failureToExecute()
     {
         QTemporaryDir folder;
+        const QString program = folder.filePath("pokladna");
         const QString before = QDir::currentPath();
-        const QString failure = executeIn(folder.path(), folder.filePath("pokladna"));
+        const QString failure = executeIn(folder.path(), program);
         QDir::setCurrent(before);
-        QVERIFY2(failure.contains(folder.filePath("pokladna")), qPrintable(failure));
-        QVERIFY2(executeIn(folder.filePath("missing"), "/bin/true").contains(folder.filePath("missing")),
-                 "a folder that cannot be entered is named");
+        QVERIFY2(failure.contains(program), qPrintable(failure));
+        const QString missing = folder.filePath("missing");
+        QVERIFY2(executeIn(missing, program).contains(missing), "a folder that cannot be entered is named");
     }
 };
 
