@@ -54,6 +54,14 @@ QString executeIn(const QString &folder, const QString &program)
         .arg(program, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+Refusal launch(const QProcessEnvironment &environment, const QString &program, const QString &sampleFolder)
+{
+    const QString folder = shopDataFolder(environment);
+    if (!hasProductList(folder))
+        return {missingProductListMessage(folder, sampleFolder), 1};
+    return {executeIn(folder, program), 2};
+}
+
 void showLaunchFailure(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pokladna"), text, QMessageBox::Ok);

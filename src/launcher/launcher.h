@@ -25,5 +25,15 @@ void keepQtOnX11();
 // process. Returns only when that fails, with the reason.
 QString executeIn(const QString &folder, const QString &program);
 
+struct Refusal
+{
+    QString reason;
+    int exitStatus;
+};
+
+// Executes the program in the shop's data folder; returns only when it does not, with the reason:
+// exit status 1 when the folder has no product list, 2 when the program could not be executed.
+Refusal launch(const QProcessEnvironment &environment, const QString &program, const QString &sampleFolder);
+
 // Shows the text in an error box; QApplication must exist.
 void showLaunchFailure(const QString &text);

@@ -93,14 +93,17 @@ private slots:
         QVERIFY(hasProductList(filled.path()));
     }
 
-    // The box names the folder to fill and the sample folder, and the folder stays as it was.
-    void refusalNamesBothFolders()
+    // Without a product list, the launcher names the folder to fill and the sample folder, exits
+    // with 1, and leaves the folder as it was.
+    void refusal()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("moje <i>pokladna");
         QVERIFY(QDir().mkdir(path));
-        const ErrorBox box = errorBoxOf(
-            [&] { showLaunchFailure(missingProductListMessage(path, "/usr/share/pokladna/example")); });
+        const Refusal refusal = launch(environmentOf({"POKLADNA_DATA=" + path}), folder.filePath("pokladna"),
+                                       "/usr/share/pokladna/example");
+        QCOMPARE(refusal.exitStatus, 1);
+        const ErrorBox box = errorBoxOf([&] { showLaunchFailure(refusal.reason); });
         QVERIFY2(box.text.contains("data.txt"), qPrintable(box.text));
         QVERIFY2(box.text.contains("mkdir -p \"" + path + "\""), qPrintable(box.text));
         QVERIFY2(box.text.contains("cp -r /usr/share/pokladna/example/. \"" + path + "\""), qPrintable(box.text));
@@ -132,15 +135,20 @@ private slots:
         QCOMPARE(after, used);
     }
 
-    // A program that cannot be executed, or a folder that cannot be entered, is named.
+    // A program that cannot be executed in a filled folder, or a folder that cannot be entered,
+    // is named, with exit status 2.
     void failureToExecute()
     {
         QTemporaryDir folder;
+        QFile list(folder.filePath("data.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.close();
         const QString program = folder.filePath("pokladna");
         const QString before = QDir::currentPath();
-        const QString failure = executeIn(folder.path(), program);
+        const Refusal refusal = launch(environmentOf({"POKLADNA_DATA=" + folder.path()}), program, "/sample");
         QDir::setCurrent(before);
-        QVERIFY2(failure.contains(program), qPrintable(failure));
+        QCOMPARE(refusal.exitStatus, 2);
+        QVERIFY2(refusal.reason.contains(program), qPrintable(refusal.reason));
         const QString missing = folder.filePath("missing");
         QVERIFY2(executeIn(missing, program).contains(missing), "a folder that cannot be entered is named");
     }
