@@ -7,7 +7,7 @@
 #include "datafiles/productlist.h"
 #include "datafiles/textfile.h"
 #include "platform/errorreport.h"
-#include "platform/guard.h"
+#include "platform/bindings.h"
 #include "platform/labels.h"
 #include "platform/receipt.h"
 #include "platform/tone.h"

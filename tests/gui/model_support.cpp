@@ -314,8 +314,8 @@ Observed observeWindows()
     seen.codeSelected = !seen.code.isEmpty() && Form1->Edit1->selectedText() == seen.code;
     seen.codeHasFocus = Form1->focusWidget() == Form1->Edit1;
     seen.codeEnabled = Form1->Edit1->isEnabled();
-    seen.watching = Form1->Timer1->isActive();
-    seen.lookupPending = Form1->Timer2->isActive();
+    seen.watching = Form1->Timer1->isEnabled();
+    seen.lookupPending = Form1->Timer2->isEnabled();
     seen.storno = Form1->RadioButton2->isChecked();
     seen.checkoutShown = Form1->isVisible();
     seen.cashierShown = Form2->isVisible();
@@ -409,16 +409,15 @@ void deliverPostedEvents()
 
 void tickRunningTimers()
 {
-    if (Form1->Timer1->isActive())
+    if (Form1->Timer1->isEnabled())
         tick(Form1->Timer1);
-    if (Form1->Timer2->isActive()) {
+    if (Form1->Timer2->isEnabled()) {
         lookingUp = true;
         tick(Form1->Timer2);
         lookingUp = false;
     }
-    // (a window's Timer knows whether it runs; QTimer alone does not)
     for (Timer *timer : {Form1->Timer3, Form1->Timer4, Form2->Timer1, Form2->Timer2})
-        if (timer->isActive())
+        if (timer->isEnabled())
             tick(timer);
 }
 
@@ -803,7 +802,7 @@ ModelRun::ModelRun(std::uint64_t seed, const Profile &profile)
     : seed_(seed), profile_(profile), random_(seed), checkout_(std::make_unique<Checkout>())
 {
     recorded().onReport = [this](const QString &) {
-        if (lookupHandlerRuns() && Form1->Timer2->isActive())
+        if (lookupHandlerRuns() && Form1->Timer2->isEnabled())
             ++reportsWithLookupRunning_;
     };
     writeStartingFolder();
@@ -987,7 +986,7 @@ void ModelRun::perform(const Step &step)
         }
     };
     const auto windowsTick = [] {
-        if (Form1->Timer1->isActive())
+        if (Form1->Timer1->isEnabled())
             tick(Form1->Timer1);
     };
 

@@ -132,9 +132,9 @@ Checkout::~Checkout()
     destroyWindows();
 }
 
-void tick(QTimer *timer)
+void tick(Timer *timer)
 {
-    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    emit timer->timeout();
 }
 
 void signIn()
@@ -146,7 +146,7 @@ void scan(const QString &code)
 {
     QTest::keyClicks(Form1->Edit1, code);
     tick(Form1->Timer1);
-    if (Form1->Timer2->isActive())
+    if (Form1->Timer2->isEnabled())
         tick(Form1->Timer2);
 }
 

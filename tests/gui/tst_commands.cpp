@@ -102,7 +102,7 @@ void CommandsTest::newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader()
     // the mode, the code field and the watch are left as they are
     QVERIFY(Form1->RadioButton2->isChecked());
     QCOMPARE(Form1->Edit1->text(), QStringLiteral("12"));
-    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
     QVERIFY(recorded().reports.isEmpty());
 }
 
@@ -144,9 +144,9 @@ void CommandsTest::lookupPendingAcrossNewPurchaseLandsAfterNewHeader()
     scan(rollCode);
     QTest::keyClicks(Form1->Edit1, breadCode);
     tick(Form1->Timer1);
-    QVERIFY(Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer2->isEnabled());
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QVERIFY(Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer2->isEnabled());
     tick(Form1->Timer2);
     QCOMPARE(receipt(), signedInHeader + QStringList{"Chléb kmínový = 39,90 Kč"});
     QCOMPARE(Form1->Label6->text(), QStringLiteral("39,9"));

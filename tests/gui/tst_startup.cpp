@@ -111,7 +111,7 @@ void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
     tick(Form2->Timer2);
     QVERIFY(!Form1->isVisible());
     QVERIFY(Form2->isVisible());
-    QVERIFY(!Form2->Timer2->isActive());
+    QVERIFY(!Form2->Timer2->isEnabled());
     QVERIFY(recorded().reports.isEmpty());
     destroyWindows();
 }
@@ -269,7 +269,8 @@ void StartUpTest::tabOrder()
              QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
 }
 
-// Intervals below the timer resolution tick at it (1 ms and 10 ms become 16 ms).
+// The intervals as the tables give them; that the short ones tick at the timer resolution is the
+// platform's affair.
 void StartUpTest::timers()
 {
     Checkout checkout(StartUp::Starting);
@@ -279,14 +280,13 @@ void StartUpTest::timers()
         int interval;
         bool enabled;
     } table[] = {
-        {"Form1.Timer1", Form1->Timer1, 16, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
-        {"Form1.Timer3", Form1->Timer3, 16, true},   {"Form1.Timer4", Form1->Timer4, 1000, true},
-        {"Form2.Timer1", Form2->Timer1, 16, true},   {"Form2.Timer2", Form2->Timer2, 16, true},
+        {"Form1.Timer1", Form1->Timer1, 10, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
+        {"Form1.Timer3", Form1->Timer3, 1, true},    {"Form1.Timer4", Form1->Timer4, 1000, true},
+        {"Form2.Timer1", Form2->Timer1, 1, true},    {"Form2.Timer2", Form2->Timer2, 10, true},
     };
     for (const auto &row : table) {
         QVERIFY2(row.timer->interval() == row.interval, row.name);
-        QVERIFY2(row.timer->isActive() == row.enabled, row.name);
-        QVERIFY2(!row.timer->isSingleShot(), row.name);
+        QVERIFY2(row.timer->isEnabled() == row.enabled, row.name);
     }
 }
 
