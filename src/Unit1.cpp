@@ -53,22 +53,11 @@ bool isMarkerLine(const std::string &line)
 
 } // namespace
 
-// The logo is compiled into the core library, whose resources the linker keeps only when named.
-static void registerResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(pokladna); // outside any namespace, as the macro needs
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
-    registerResources();
     Image1->loadFromFile(logoResource);
     BindEvents();
 }

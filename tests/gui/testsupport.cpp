@@ -6,12 +6,14 @@
 #include "platform/errorreport.h"
 #include "platform/receipt.h"
 #include "platform/tone.h"
+#include "program.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMetaObject>
 #include <QTest>
+
+#include <memory>
 
 DataFolder::DataFolder() : previousDir_(QDir::currentPath())
 {
@@ -97,19 +99,18 @@ Recorded &recorded()
     return log;
 }
 
+namespace {
+std::unique_ptr<ProgramWindows> windows;
+} // namespace
+
 void createWindows()
 {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form1->show();
+    windows = std::make_unique<ProgramWindows>();
 }
 
 void destroyWindows()
 {
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    windows.reset();
 }
 
 void installRecorders()

@@ -82,7 +82,7 @@ public:
     DataFolder data;
 };
 
-// Builds the two windows as the entry does (Form1, Form2, Form1 shown) without the start-up tick.
+// Sets the program up as the entry does (Form1, Form2, Form1 shown) without the start-up tick.
 void createWindows();
 void destroyWindows();
 

@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -71,6 +72,22 @@ bool textFits(QAbstractButton *button)
     return QFontMetrics(button->font()).horizontalAdvance(button->text()) <= room.width();
 }
 
+// The names of the windows in the order they are shown.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            names.append(watched->objectName());
+        return false;
+    }
+};
+
 int runEventLoopUntilQuit()
 {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // would hang otherwise
@@ -96,17 +113,18 @@ private slots:
 };
 
 // The entry's sequence: the checkout window is built hidden, the cashier window shows as it is
-// built, the checkout window is shown, and the start-up tick hides it again.
+// built, the checkout window is shown, and the start-up tick hides it again. The layouts assume
+// the classic look.
 void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
 {
     installRecorders();
     DataFolder data;
-    Form1 = new TForm1;
-    QVERIFY(!Form1->isVisible());
-    Form2 = new TForm2;
-    QVERIFY(Form2->isVisible());
-    Form1->show();
+    ShownWindows shown;
+    createWindows();
+    QCOMPARE(shown.names, QStringList({"TForm2", "TForm1"}));
+    QVERIFY(Form1->isVisible() && Form2->isVisible());
     QVERIFY(!Form1->Edit1->isEnabled());
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
 
     tick(Form2->Timer2);
     QVERIFY(!Form1->isVisible());
