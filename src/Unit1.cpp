@@ -170,7 +170,6 @@ void TForm1::LookUpCode()
     Image1->loadFromFile(pictureFolder + cp1250ToUnicode(lastRecord.picture));
     EmptyCodeField();
     Timer1->setEnabled(true);
-    Timer2->setEnabled(false);
 }
 
 // The product list's records for the code, compared as the file's bytes.
@@ -255,7 +254,6 @@ void TForm1::FillReceiptHeader()
         const std::string line = headerTemplate.readLine();
         appendLine(Memo1, isMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
     }
-    headerTemplate.close();
 }
 
 QString TForm1::CashierLine() const
