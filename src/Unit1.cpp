@@ -12,9 +12,11 @@
 #include "platform/receipt.h"
 #include "platform/tone.h"
 #include "platform/window.h"
+#include "settlement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <optional>
 
@@ -43,8 +45,6 @@ constexpr int settlementBeepsHz[] = {500, 600, 700, 800};
 // Low and long, unlike the command beeps, so that a cashier looking away hears the code was wrong.
 constexpr int unknownCodeToneHz = 220;
 constexpr int unknownCodeToneMs = 300;
-
-const QString settlementRule(69, u'-');
 
 bool isMarkerLine(const std::string &line)
 {
@@ -114,13 +114,8 @@ void TForm1::Button2Click()
     for (int hz : settlementBeepsHz)
         Beep(hz, commandBeepMs);
     Image1->loadFromFile(pictureFolder + QStringLiteral("vyuctovani.jpg"));
-    appendLine(Memo1, QString(28, u' ') + QString(41, u'-'));
-    appendLine(Memo1, QStringLiteral("SOUČET: ") + Label6->text() + QStringLiteral(" Kč"));
-    appendLine(Memo1, settlementRule);
-    appendLine(Memo1, QStringLiteral("Datum: ") + dateText());
-    appendLine(Memo1, QStringLiteral("Čas: ") + timeText());
-    appendLine(Memo1, settlementRule);
-    appendLine(Memo1, QString(18, u' ') + QStringLiteral("Děkujeme za Váš nákup."));
+    for (const QString &line : settlementFooter(Label6->text(), QDateTime::currentDateTime()))
+        appendLine(Memo1, line);
 }
 
 // "Změnit pokladní"
@@ -243,7 +238,8 @@ void TForm1::Timer3Timer()
 // The clock.
 void TForm1::Timer4Timer()
 {
-    showText(Label10, dateText() + QString(27, u' ') + timeText());
+    const QDateTime now = QDateTime::currentDateTime();
+    showText(Label10, dateText(now) + QString(27, u' ') + timeText(now));
 }
 
 void TForm1::FillReceiptHeader()

@@ -4,8 +4,8 @@
 #include "Unit2.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
-#include "datafiles/datetime.h"
 #include "datafiles/error.h"
+#include "settlement.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -490,14 +490,12 @@ QString ExpectedReport::describe() const
     return {};
 }
 
-ClockTexts ClockTexts::around(const std::function<void()> &action)
+ClockReadings ClockReadings::around(const std::function<void()> &action)
 {
-    ClockTexts clock;
-    clock.dateBefore = dateText();
-    clock.timeBefore = timeText();
+    ClockReadings clock;
+    clock.before = QDateTime::currentDateTime();
     action();
-    clock.dateAfter = dateText();
-    clock.timeAfter = timeText();
+    clock.after = QDateTime::currentDateTime();
     return clock;
 }
 
@@ -646,25 +644,16 @@ void CheckoutModel::newPurchase()
         fillReceiptHeader();
 }
 
-void CheckoutModel::settle(const ClockTexts &clock, const QStringList &shownReceipt)
+void CheckoutModel::settle(const ClockReadings &clock, const QStringList &shownReceipt)
 {
     for (int hz : {500, 600, 700, 800})
         tones.push_back({hz, 100});
     if (!loadPicture(state.picture, pictureFolder + QStringLiteral("vyuctovani.jpg")))
         return;
-    // A second may turn during the step: the footer shows the clock of either side of it.
-    const auto clockLine = [&](const QString &label, const QString &before, const QString &after) {
-        const QString later = label + after;
-        return shownReceipt.value(state.receipt.size()) == later ? later : label + before;
-    };
-    const QString rule(69, u'-');
-    state.receipt.append(QString(28, u' ') + QString(41, u'-'));
-    state.receipt.append(QStringLiteral("SOUČET: ") + state.subtotal + QStringLiteral(" Kč"));
-    state.receipt.append(rule);
-    state.receipt.append(clockLine(QStringLiteral("Datum: "), clock.dateBefore, clock.dateAfter));
-    state.receipt.append(clockLine(QStringLiteral("Čas: "), clock.timeBefore, clock.timeAfter));
-    state.receipt.append(rule);
-    state.receipt.append(QString(18, u' ') + QStringLiteral("Děkujeme za Váš nákup."));
+    // A second may turn during the step: the footer shows one reading of either side of it.
+    const QStringList later = settlementFooter(state.subtotal, clock.after);
+    const bool showsLater = shownReceipt.mid(state.receipt.size(), later.size()) == later;
+    state.receipt += showsLater ? later : settlementFooter(state.subtotal, clock.before);
 }
 
 void CheckoutModel::changeCashier()
@@ -975,7 +964,7 @@ void ModelRun::perform(const Step &step)
         case Press::Nothing: break;
         }
     };
-    const auto pressInModel = [this](Press press, const ClockTexts &clock) {
+    const auto pressInModel = [this](Press press, const ClockReadings &clock) {
         switch (press) {
         case Press::NewPurchase: model_.newPurchase(); break;
         case Press::Settle: model_.settle(clock, receipt()); break;
@@ -992,7 +981,7 @@ void ModelRun::perform(const Step &step)
 
     // The windows first, then the model; the clock is read around the windows' part.
     Press press = Press::Nothing;
-    ClockTexts clock = ClockTexts::around([&] {
+    ClockReadings clock = ClockReadings::around([&] {
         switch (step.kind) {
         case Kind::Scan:
             scannerTypes(step.code.left(step.typedAtTick));
