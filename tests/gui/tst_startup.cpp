@@ -117,10 +117,8 @@ private slots:
 // the classic look.
 void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
 {
-    installRecorders();
-    DataFolder data;
     ShownWindows shown;
-    createWindows();
+    Checkout checkout(StartUp::Starting);
     QCOMPARE(shown.names, QStringList({"TForm2", "TForm1"}));
     QVERIFY(Form1->isVisible() && Form2->isVisible());
     QVERIFY(!Form1->Edit1->isEnabled());
@@ -131,7 +129,6 @@ void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
     QVERIFY(Form2->isVisible());
     QVERIFY(!Form2->Timer2->isEnabled());
     QVERIFY(recorded().reports.isEmpty());
-    destroyWindows();
 }
 
 void StartUpTest::windowFrames()
