@@ -1,10 +1,11 @@
 #pragma once
 
-// The program's two windows, created as the program creates them, for the measuring drivers that
+// The program's two windows, set up as the program sets them up, for the measuring drivers that
 // call the handlers themselves.
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "program.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -14,18 +15,7 @@
 
 class Checkout {
 public:
-    Checkout()
-    {
-        Form1 = &checkoutWindow;
-        Form2 = &cashierWindow;
-        checkoutWindow.show();
-        QCoreApplication::processEvents();
-    }
-    ~Checkout()
-    {
-        Form1 = nullptr;
-        Form2 = nullptr;
-    }
+    Checkout() { QCoreApplication::processEvents(); }
 
     void signIn()
     {
@@ -42,8 +32,7 @@ public:
     }
 
 private:
-    TForm1 checkoutWindow;
-    TForm2 cashierWindow;
+    ProgramWindows windows;
 };
 
 // The codes of "CODE,CODE,...", scanned in turn.

@@ -9,6 +9,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/error.h"
 #include "platform/receipt.h"
+#include "program.h"
 
 #include <QApplication>
 
@@ -30,8 +31,9 @@ void buildWindowsOnce()
         // A program that made a plain QGuiApplication first (a picture test, say) cannot show widgets.
         require(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr,
                 "the windows need a QApplication, and the process already has another kind");
-        Form1 = new TForm1;
-        Form2 = new TForm2;
+        // Never destroyed: the windows stay to the end of the process, as its application does.
+        static const ProgramWindows *const windows = new ProgramWindows;
+        Q_UNUSED(windows);
         return true;
     }();
     (void)built;

@@ -6,15 +6,17 @@
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
 #include "datafiles/textfile.h"
+#include "platform/bindings.h"
 #include "platform/errorreport.h"
-#include "platform/guard.h"
 #include "platform/labels.h"
 #include "platform/receipt.h"
 #include "platform/window.h"
+#include "settlement.h"
 #include "sound/tone.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <optional>
 
@@ -44,8 +46,6 @@ constexpr int settlementBeepsHz[] = {500, 600, 700, 800};
 constexpr int unknownCodeToneHz = 220;
 constexpr int unknownCodeToneMs = 300;
 
-const QString settlementRule(69, u'-');
-
 bool isMarkerLine(const std::string &line)
 {
     return !line.empty() && line.front() == headerMarker;
@@ -53,22 +53,11 @@ bool isMarkerLine(const std::string &line)
 
 } // namespace
 
-// The logo is compiled into the windows library, whose resources the linker keeps only when named.
-static void registerResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(pokladna); // outside any namespace, as the macro needs
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
-    registerResources();
     Image1->loadFromFile(logoResource);
     BindEvents();
 }
@@ -125,13 +114,8 @@ void TForm1::Button2Click()
     for (int hz : settlementBeepsHz)
         Beep(hz, commandBeepMs);
     Image1->loadFromFile(pictureFolder + QStringLiteral("vyuctovani.jpg"));
-    appendLine(Memo1, QString(28, u' ') + QString(41, u'-'));
-    appendLine(Memo1, QStringLiteral("SOUČET: ") + Label6->text() + QStringLiteral(" Kč"));
-    appendLine(Memo1, settlementRule);
-    appendLine(Memo1, QStringLiteral("Datum: ") + dateText());
-    appendLine(Memo1, QStringLiteral("Čas: ") + timeText());
-    appendLine(Memo1, settlementRule);
-    appendLine(Memo1, QString(18, u' ') + QStringLiteral("Děkujeme za Váš nákup."));
+    for (const QString &line : settlementFooter(Label6->text(), QDateTime::currentDateTime()))
+        appendLine(Memo1, line);
 }
 
 // "Změnit pokladní"
@@ -181,7 +165,6 @@ void TForm1::LookUpCode()
     Image1->loadFromFile(pictureFolder + cp1250ToUnicode(lastRecord.picture));
     EmptyCodeField();
     Timer1->setEnabled(true);
-    Timer2->setEnabled(false);
 }
 
 // The product list's records for the code, compared as the file's bytes.
@@ -255,7 +238,8 @@ void TForm1::Timer3Timer()
 // The clock.
 void TForm1::Timer4Timer()
 {
-    showText(Label10, dateText() + QString(27, u' ') + timeText());
+    const QDateTime now = QDateTime::currentDateTime();
+    showText(Label10, dateText(now) + QString(27, u' ') + timeText(now));
 }
 
 void TForm1::FillReceiptHeader()
@@ -266,7 +250,6 @@ void TForm1::FillReceiptHeader()
         const std::string line = headerTemplate.readLine();
         appendLine(Memo1, isMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
     }
-    headerTemplate.close();
 }
 
 QString TForm1::CashierLine() const

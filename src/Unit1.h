@@ -24,7 +24,6 @@ public:
     Timer *Timer3 = nullptr; // subtotal colour
     Timer *Timer4 = nullptr; // clock
 
-public slots:
     void Button1Click(); // "Nový nákup"
     void Button2Click(); // "Vyúčtovat"
     void Button3Click(); // "Změnit pokladní"

@@ -1,7 +1,7 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
-#include "platform/guard.h"
+#include "platform/bindings.h"
 #include "platform/window.h"
 
 #include <QCloseEvent>

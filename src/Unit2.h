@@ -17,7 +17,6 @@ public:
     Timer *Timer1 = nullptr; // cashier picture
     Timer *Timer2 = nullptr; // hides the checkout window once, right after start
 
-public slots:
     void Button1Click(); // "Přihlásit se"
     void Timer1Timer();
     void Timer2Timer();

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "datafiles/locales.h"
+
+#include <QDateTime>
 #include <QString>
 
-#include <ctime>
-#include <locale.h>
-
-// Today's date in the short date format and the time of day with seconds, from the user's
-// regional settings (LC_TIME of the environment): 22.12.2026 and 14:05:09 in the Czech ones.
-QString dateText(std::time_t when);
-QString timeText(std::time_t when);
-QString dateText();
-QString timeText();
-
-// The same in the given regional settings.
-QString dateText(std::time_t when, locale_t locale);
-QString timeText(std::time_t when, locale_t locale);
+// The date of a reading of the clock in the short date format, and its time of day with seconds,
+// in the given regional settings, by default the user's (LC_TIME of the environment): 22.12.2026
+// and 14:05:09 in the Czech ones. A text that shows both formats them from one reading, so that
+// they never come from two sides of midnight.
+QString dateText(const QDateTime &when, locale_t locale = userLocale());
+QString timeText(const QDateTime &when, locale_t locale = userLocale());

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "platform/timer.h"
-
-#include <QObject>
-#include <QPushButton>
-
 #include <functional>
-#include <initializer_list>
 
 // Runs an event handler to its end. Whatever it throws stops here, at the handler's boundary
 // (an exception must never cross Qt's event code), and goes to the error reporting.
@@ -16,41 +10,4 @@ template <class Form>
 auto guarded(Form *form, void (Form::*handler)())
 {
     return [form, handler] { runGuarded([form, handler] { (form->*handler)(); }); };
-}
-
-// One row of a window's binding table: a button's clicks go to a handler.
-template <class Form>
-struct ClickBinding {
-    QPushButton *Form::*button;
-    void (Form::*handler)();
-};
-
-// One row of a window's binding table: a timer, its interval and starting state, and the handler
-// of its ticks. Timers are not controls of the window description, so the table creates them.
-template <class Form>
-struct TimerBinding {
-    Timer *Form::*timer;
-    int intervalMs;
-    bool enabled;
-    void (Form::*handler)();
-};
-
-template <class Form>
-void bindClicks(Form *form, std::initializer_list<ClickBinding<Form>> table)
-{
-    for (const ClickBinding<Form> &row : table)
-        QObject::connect(form->*row.button, &QPushButton::clicked, form,
-                         guarded(form, row.handler));
-}
-
-template <class Form>
-void createTimers(Form *form, std::initializer_list<TimerBinding<Form>> table)
-{
-    for (const TimerBinding<Form> &row : table) {
-        auto *timer = new Timer(form);
-        timer->setTickInterval(row.intervalMs);
-        QObject::connect(timer, &QTimer::timeout, form, guarded(form, row.handler));
-        form->*row.timer = timer;
-        timer->setEnabled(row.enabled);
-    }
 }

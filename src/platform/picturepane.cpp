@@ -1,6 +1,7 @@
 #include "platform/picturepane.h"
 
 #include "datafiles/picture.h"
+#include "platform/timer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,11 @@
 
 #include <sys/stat.h>
 
-PicturePane::PicturePane(QWidget *parent) : QWidget(parent) {}
+PicturePane::PicturePane(QWidget *parent) : QWidget(parent)
+{
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, &Timer::wakeHeartbeat);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &Timer::wakeHeartbeat);
+}
 
 void PicturePane::loadFromFile(const QString &path)
 {
@@ -42,9 +47,8 @@ std::optional<PicturePane::FileStamp> PicturePane::stampOf(const QString &path)
 }
 
 // The timers that reload a picture rest while nothing happens; a change of the file on disk must
-// still reach them, so the file, its folder and the data folder are watched: the watch's
-// notification is an event like any other. Only the last path is watched, as one pane shows one
-// picture.
+// still reach them, so the file, its folder and the data folder are watched, and the watch wakes
+// them. Only the last path is watched, as one pane shows one picture.
 void PicturePane::watch(const QString &path)
 {
     if (path.startsWith(u':'))

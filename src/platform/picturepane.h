@@ -39,5 +39,5 @@ private:
     QImage picture_;
     QString loadedPath_;
     std::optional<FileStamp> loadedStamp_;
-    QFileSystemWatcher watcher_;
+    QFileSystemWatcher watcher_; // wakes the timers when the shown picture changes on disk
 };

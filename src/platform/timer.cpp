@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMetaMethod>
 #include <QPointer>
 
 #include <algorithm>
@@ -10,12 +9,10 @@
 #include <vector>
 
 // One QTimer at the resolution that ticks every enabled short timer. It runs only while at least
-// one of them is enabled, and rests while the program is settled: the short timers' handlers
-// poll the windows, whose state changes only through events (input, the long timers, a file
-// change that a picture pane watches, the repaints and notifications that any change of a
-// control sends). A beat with no event since the one before would find everything as the last
-// beat left it, so the heartbeat stops there and the next event of any kind starts it again.
-// The timers of the GUI thread share it.
+// one of them is enabled, and rests while the program is settled (timer.h says when that is): a
+// beat with no event and no wake-up since the one before would find everything as the last beat
+// left it, so the heartbeat stops there, and the next event of any kind or the next wake-up starts
+// it again. The timers of the GUI thread share it.
 class Timer::Heartbeat : public QObject {
 public:
     static Heartbeat &instance()
@@ -39,6 +36,13 @@ public:
         timer->onHeartbeat_ = false;
         if (members_.empty())
             pulse_.stop();
+    }
+
+    void stir()
+    {
+        stirred_ = true;
+        if (!members_.empty() && !pulse_.isActive())
+            pulse_.start();
     }
 
 private:
@@ -65,13 +69,6 @@ private:
         if (!(receiver == &pulse_ && event->type() == QEvent::Timer))
             stir();
         return false;
-    }
-
-    void stir()
-    {
-        stirred_ = true;
-        if (!members_.empty() && !pulse_.isActive())
-            pulse_.start();
     }
 
     // The handlers may enable, disable or destroy timers, so each step looks the next member up
@@ -126,9 +123,11 @@ std::uint64_t nextSerial()
 
 } // namespace
 
-Timer::Timer(QObject *parent)
-    : QTimer(parent), serial_(nextSerial())
+Timer::Timer(int intervalMs, QObject *parent)
+    : QObject(parent), intervalMs_(intervalMs), serial_(nextSerial())
 {
+    ownTimer_.setInterval(intervalMs_);
+    connect(&ownTimer_, &QTimer::timeout, this, &Timer::timeout);
 }
 
 Timer::~Timer()
@@ -139,7 +138,7 @@ Timer::~Timer()
 
 bool Timer::isEnabled() const
 {
-    return onHeartbeat_ || QTimer::isActive();
+    return onHeartbeat_ || ownTimer_.isActive();
 }
 
 void Timer::setEnabled(bool enabled)
@@ -149,29 +148,25 @@ void Timer::setEnabled(bool enabled)
     if (!enabled) {
         if (onHeartbeat_)
             Heartbeat::instance().leave(this);
-        stop();
+        ownTimer_.stop();
     } else if (ticksOnHeartbeat()) {
         Heartbeat::instance().join(this);
     } else {
-        start();
+        ownTimer_.start();
     }
 }
 
-void Timer::setTickInterval(int intervalMs)
+void Timer::wakeHeartbeat()
 {
-    const bool enabled = isEnabled();
-    setEnabled(false);
-    setInterval(std::max(intervalMs, timerResolutionMs));
-    setEnabled(enabled);
+    Heartbeat::instance().stir();
 }
 
 void Timer::tickOnHeartbeat(std::uint64_t beat)
 {
-    static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
     lastBeat_ = beat;
     ticking_ = true;
     const QPointer<Timer> alive(this); // a handler may destroy its own timer
-    timeout.invoke(this, Qt::DirectConnection);
+    emit timeout();
     if (alive)
         ticking_ = false;
 }

@@ -4,11 +4,11 @@
 #include "Unit2.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
-#include "datafiles/datetime.h"
 #include "datafiles/error.h"
 #include "datafiles/picture.h"
 #include "plainlines.h"
 #include "platform/errorreport.h"
+#include "settlement.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -305,8 +305,8 @@ Observed observeWindows()
     seen.codeSelected = !seen.code.isEmpty() && Form1->Edit1->selectedText() == seen.code;
     seen.codeHasFocus = Form1->focusWidget() == Form1->Edit1;
     seen.codeEnabled = Form1->Edit1->isEnabled();
-    seen.watching = Form1->Timer1->isActive();
-    seen.lookupPending = Form1->Timer2->isActive();
+    seen.watching = Form1->Timer1->isEnabled();
+    seen.lookupPending = Form1->Timer2->isEnabled();
     seen.storno = Form1->RadioButton2->isChecked();
     seen.checkoutShown = Form1->isVisible();
     seen.cashierShown = Form2->isVisible();
@@ -400,16 +400,15 @@ void deliverPostedEvents()
 
 void tickRunningTimers()
 {
-    if (Form1->Timer1->isActive())
+    if (Form1->Timer1->isEnabled())
         tick(Form1->Timer1);
-    if (Form1->Timer2->isActive()) {
+    if (Form1->Timer2->isEnabled()) {
         lookingUp = true;
         tick(Form1->Timer2);
         lookingUp = false;
     }
-    // (a window's Timer knows whether it runs; QTimer alone does not)
     for (Timer *timer : {Form1->Timer3, Form1->Timer4, Form2->Timer1, Form2->Timer2})
-        if (timer->isActive())
+        if (timer->isEnabled())
             tick(timer);
 }
 
@@ -464,14 +463,12 @@ QString ExpectedReport::describe() const
     return {};
 }
 
-ClockTexts ClockTexts::around(const std::function<void()> &action)
+ClockReadings ClockReadings::around(const std::function<void()> &action)
 {
-    ClockTexts clock;
-    clock.dateBefore = dateText();
-    clock.timeBefore = timeText();
+    ClockReadings clock;
+    clock.before = QDateTime::currentDateTime();
     action();
-    clock.dateAfter = dateText();
-    clock.timeAfter = timeText();
+    clock.after = QDateTime::currentDateTime();
     return clock;
 }
 
@@ -620,25 +617,16 @@ void CheckoutModel::newPurchase()
         fillReceiptHeader();
 }
 
-void CheckoutModel::settle(const ClockTexts &clock, const QStringList &shownReceipt)
+void CheckoutModel::settle(const ClockReadings &clock, const QStringList &shownReceipt)
 {
     for (int hz : {500, 600, 700, 800})
         tones.push_back({hz, 100});
     if (!loadPicture(state.picture, pictureFolder + QStringLiteral("vyuctovani.jpg")))
         return;
-    // A second may turn during the step: the footer shows the clock of either side of it.
-    const auto clockLine = [&](const QString &label, const QString &before, const QString &after) {
-        const QString later = label + after;
-        return shownReceipt.value(state.receipt.size()) == later ? later : label + before;
-    };
-    const QString rule(69, u'-');
-    state.receipt.append(QString(28, u' ') + QString(41, u'-'));
-    state.receipt.append(QStringLiteral("SOUČET: ") + state.subtotal + QStringLiteral(" Kč"));
-    state.receipt.append(rule);
-    state.receipt.append(clockLine(QStringLiteral("Datum: "), clock.dateBefore, clock.dateAfter));
-    state.receipt.append(clockLine(QStringLiteral("Čas: "), clock.timeBefore, clock.timeAfter));
-    state.receipt.append(rule);
-    state.receipt.append(QString(18, u' ') + QStringLiteral("Děkujeme za Váš nákup."));
+    // A second may turn during the step: the footer shows one reading of either side of it.
+    const QStringList later = settlementFooter(state.subtotal, clock.after);
+    const bool showsLater = shownReceipt.mid(state.receipt.size(), later.size()) == later;
+    state.receipt += showsLater ? later : settlementFooter(state.subtotal, clock.before);
 }
 
 void CheckoutModel::changeCashier()
@@ -776,7 +764,7 @@ ModelRun::ModelRun(std::uint64_t seed, const Profile &profile)
     : seed_(seed), profile_(profile), random_(seed), checkout_(std::make_unique<Checkout>())
 {
     recorded().onReport = [this](const QString &) {
-        if (lookupHandlerRuns() && Form1->Timer2->isActive())
+        if (lookupHandlerRuns() && Form1->Timer2->isEnabled())
             ++reportsWithLookupRunning_;
     };
     writeStartingFolder();
@@ -949,7 +937,7 @@ void ModelRun::perform(const Step &step)
         case Press::Nothing: break;
         }
     };
-    const auto pressInModel = [this](Press press, const ClockTexts &clock) {
+    const auto pressInModel = [this](Press press, const ClockReadings &clock) {
         switch (press) {
         case Press::NewPurchase: model_.newPurchase(); break;
         case Press::Settle: model_.settle(clock, receipt()); break;
@@ -960,13 +948,13 @@ void ModelRun::perform(const Step &step)
         }
     };
     const auto windowsTick = [] {
-        if (Form1->Timer1->isActive())
+        if (Form1->Timer1->isEnabled())
             tick(Form1->Timer1);
     };
 
     // The windows first, then the model; the clock is read around the windows' part.
     Press press = Press::Nothing;
-    ClockTexts clock = ClockTexts::around([&] {
+    ClockReadings clock = ClockReadings::around([&] {
         switch (step.kind) {
         case Kind::Scan:
             scannerTypes(step.code.left(step.typedAtTick));

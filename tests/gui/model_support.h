@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -74,10 +75,10 @@ struct ExpectedReport {
 // A tone of 0 Hz stands for "some tone of its own" (the unknown code's).
 using ExpectedTone = Tone;
 
-// The date and time texts read before and after a step: a settlement shows one of them.
-struct ClockTexts {
-    QString dateBefore, timeBefore, dateAfter, timeAfter;
-    static ClockTexts around(const std::function<void()> &action);
+// The clock read before and after a step: a settlement shows one of the two readings.
+struct ClockReadings {
+    QDateTime before, after;
+    static ClockReadings around(const std::function<void()> &action);
 };
 
 // The reference model: the program's behaviour, as simply as it can be written, over the model's
@@ -97,7 +98,7 @@ public:
     void round();
     void setStorno(bool storno);
     void newPurchase();
-    void settle(const ClockTexts &clock, const QStringList &shownReceipt);
+    void settle(const ClockReadings &clock, const QStringList &shownReceipt);
     void changeCashier();
     void signIn();
 

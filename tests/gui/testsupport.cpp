@@ -5,13 +5,15 @@
 #include "datafiles/cp1250.h"
 #include "platform/errorreport.h"
 #include "platform/receipt.h"
+#include "program.h"
 #include "sound/tone.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMetaObject>
 #include <QTest>
+
+#include <memory>
 
 DataFolder::DataFolder() : previousDir_(QDir::currentPath())
 {
@@ -97,19 +99,18 @@ Recorded &recorded()
     return log;
 }
 
+namespace {
+std::unique_ptr<ProgramWindows> windows;
+} // namespace
+
 void createWindows()
 {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form1->show();
+    windows = std::make_unique<ProgramWindows>();
 }
 
 void destroyWindows()
 {
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    windows.reset();
 }
 
 void installRecorders()
@@ -132,9 +133,9 @@ Checkout::~Checkout()
     destroyWindows();
 }
 
-void tick(QTimer *timer)
+void tick(Timer *timer)
 {
-    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    emit timer->timeout();
 }
 
 void signIn()
@@ -146,7 +147,7 @@ void scan(const QString &code)
 {
     QTest::keyClicks(Form1->Edit1, code);
     tick(Form1->Timer1);
-    if (Form1->Timer2->isActive())
+    if (Form1->Timer2->isEnabled())
         tick(Form1->Timer2);
 }
 

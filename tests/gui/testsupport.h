@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class QTimer;
+class Timer;
 
 // A data folder of its own, the working directory while it lives. It starts with a product list,
 // a receipt header template and the fixed pictures; each picture has a size of its own, so a
@@ -85,12 +85,12 @@ public:
     DataFolder data;
 };
 
-// Builds the two windows as the entry does (Form1, Form2, Form1 shown) without the start-up tick.
+// Sets the program up as the entry does (Form1, Form2, Form1 shown) without the start-up tick.
 void createWindows();
 void destroyWindows();
 
 // Runs the handler of the timer's tick, through the same binding as a real tick.
-void tick(QTimer *timer);
+void tick(Timer *timer);
 
 // The cashier clicks "Přihlásit se".
 void signIn();

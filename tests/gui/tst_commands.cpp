@@ -5,7 +5,9 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "datafiles/datetime.h"
+#include "settlement.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPushButton>
@@ -37,10 +39,22 @@ void recordWindowAtTones(std::vector<AtTone> &log)
     };
 }
 
-// The clock and footer texts are read around the action, as a second may pass meanwhile.
-bool isOneOf(const QString &text, const QString &a, const QString &b)
+// The clock is read around the action, as a second may pass meanwhile: the texts show one of the
+// two readings.
+template <class Text>
+bool isOneOf(const Text &text, const Text &a, const Text &b)
 {
     return text == a || text == b;
+}
+
+QStringList footerClockLines(const QDateTime &reading)
+{
+    return {"Datum: " + dateText(reading), "Čas: " + timeText(reading)};
+}
+
+QString clockLabelText(const QDateTime &reading)
+{
+    return dateText(reading) + QString(27, u' ') + timeText(reading);
 }
 
 class CountEvents : public QObject {
@@ -74,6 +88,7 @@ private slots:
     void lookupPendingAcrossNewPurchaseLandsAfterNewHeader();
     void settlementBeepsThenShowsPictureThenAppendsFooter();
     void settlementTwiceAndNegativeSubtotal();
+    void footerInTheDaysLastMillisecondShowsThatDay();
     void subtotalColourFollowsSign();
     void subtotalColourIsSetOnlyWhenItChanges();
     void clockShowsDateAndTime();
@@ -105,7 +120,7 @@ void CommandsTest::newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader()
     // the mode, the code field and the watch are left as they are
     QVERIFY(Form1->RadioButton2->isChecked());
     QCOMPARE(Form1->Edit1->text(), QStringLiteral("12"));
-    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
     QVERIFY(recorded().reports.isEmpty());
 }
 
@@ -173,9 +188,9 @@ void CommandsTest::lookupPendingAcrossNewPurchaseLandsAfterNewHeader()
     scan(rollCode);
     QTest::keyClicks(Form1->Edit1, breadCode);
     tick(Form1->Timer1);
-    QVERIFY(Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer2->isEnabled());
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QVERIFY(Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer2->isEnabled());
     tick(Form1->Timer2);
     QCOMPARE(receipt(), signedInHeader + QStringList{"Chléb kmínový = 39,90 Kč"});
     QCOMPARE(Form1->Label6->text(), QStringLiteral("39,9"));
@@ -190,11 +205,11 @@ void CommandsTest::settlementBeepsThenShowsPictureThenAppendsFooter()
     const QStringList purchase = receipt();
     std::vector<AtTone> atTones;
     recordWindowAtTones(atTones);
-    const QString dateBefore = dateText(), timeBefore = timeText();
+    const QDateTime before = QDateTime::currentDateTime();
 
     QTest::mouseClick(Form1->Button2, Qt::LeftButton);
 
-    const QString dateAfter = dateText(), timeAfter = timeText();
+    const QDateTime after = QDateTime::currentDateTime();
     QCOMPARE(recorded().tones, (std::vector<Tone>{{500, 100}, {600, 100}, {700, 100}, {800, 100}}));
     for (const AtTone &at : atTones) {
         QCOMPARE(at.receiptLines, purchase.size());
@@ -206,8 +221,8 @@ void CommandsTest::settlementBeepsThenShowsPictureThenAppendsFooter()
     QCOMPARE(footer[0], QString(28, u' ') + QString(41, u'-'));
     QCOMPARE(footer[1], QStringLiteral("SOUČET: 42,8 Kč"));
     QCOMPARE(footer[2], rule);
-    QVERIFY(isOneOf(footer[3], "Datum: " + dateBefore, "Datum: " + dateAfter));
-    QVERIFY(isOneOf(footer[4], "Čas: " + timeBefore, "Čas: " + timeAfter));
+    QVERIFY2(isOneOf(footer.mid(3, 2), footerClockLines(before), footerClockLines(after)),
+             qPrintable(footer.mid(3, 2).join(u'|')));
     QCOMPARE(footer[5], rule);
     QCOMPARE(footer[6], QStringLiteral("                  Děkujeme za Váš nákup."));
     QCOMPARE(footer[0].size(), 69);
@@ -235,6 +250,15 @@ void CommandsTest::settlementTwiceAndNegativeSubtotal()
     QCOMPARE(lines[headerAndItem + 8], QStringLiteral("SOUČET: -39,9 Kč"));
     QCOMPARE(lines.mid(headerAndItem + 7, 3), lines.mid(headerAndItem, 3));
     QCOMPARE(recorded().tones.size(), std::size_t(8));
+}
+
+// The footer takes its date and its time from one reading of the clock, so that a settlement in
+// the last millisecond of a day shows that day and that time.
+void CommandsTest::footerInTheDaysLastMillisecondShowsThatDay()
+{
+    const QDateTime lastMillisecond(QDate(2026, 12, 22), QTime(23, 59, 59, 999));
+    const QStringList footer = settlementFooter(QStringLiteral("42,8"), lastMillisecond);
+    QCOMPARE(footer.mid(1, 4), QStringList({"SOUČET: 42,8 Kč", rule, "Datum: 22.12.2026", "Čas: 23:59:59"}));
 }
 
 // Green above zero, black at zero, red below, from the next tick on; the currency stays green.
@@ -285,10 +309,11 @@ void CommandsTest::clockShowsDateAndTime()
 {
     Checkout checkout;
     QCOMPARE(Form1->Label10->text(), QStringLiteral("Label10"));
-    const QString before = dateText() + QString(27, u' ') + timeText();
+    const QDateTime before = QDateTime::currentDateTime();
     tick(Form1->Timer4);
-    const QString after = dateText() + QString(27, u' ') + timeText();
-    QVERIFY2(isOneOf(Form1->Label10->text(), before, after), qPrintable(Form1->Label10->text()));
+    const QDateTime after = QDateTime::currentDateTime();
+    QVERIFY2(isOneOf(Form1->Label10->text(), clockLabelText(before), clockLabelText(after)),
+             qPrintable(Form1->Label10->text()));
     QVERIFY(Form1->Label10->width() >= QFontMetrics(Form1->Label10->font()).horizontalAdvance(Form1->Label10->text()));
     QVERIFY(Form1->Label10->geometry().right() < Form1->width());
 }

@@ -330,7 +330,7 @@ void FaultsTest::workingDirectoryRemoved()
     QCOMPARE(receipt(), before);
     QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
     QCOMPARE(Form1->Edit1->text(), breadCode); // kept for the next scan
-    QVERIFY(!Form1->Timer1->isActive() && !Form1->Timer2->isActive());
+    QVERIFY(!Form1->Timer1->isEnabled() && !Form1->Timer2->isEnabled());
 
     recorded().reports.clear();
     fs::create_directories(folder / "obrazky");
@@ -346,7 +346,7 @@ void FaultsTest::workingDirectoryRemoved()
         QCOMPARE(receipt(), before + QStringList({"Chléb kmínový = 39,90 Kč"}));
         QCOMPARE(recorded().reports, QStringList());
     }
-    QVERIFY(!Form1->Timer2->isActive());
+    QVERIFY(!Form1->Timer2->isEnabled());
 }
 
 // A file the user may not read fails with the system's reason, and works again once readable.

@@ -86,7 +86,7 @@ void ModelTest::productListWithOneHundredMegabyteLine()
     QCOMPARE(Form1->Label6->text(), QStringLiteral("42,8"));
     QCOMPARE(recorded().reports, QStringList({QStringLiteral("Kód %1 není v seznamu zboží.").arg(rollCode.repeated(2).left(12))}));
     QCOMPARE(Form1->Edit1->text(), QString());
-    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
 }
 
 QTEST_MAIN(ModelTest)

@@ -49,9 +49,8 @@ class TickLog {
 public:
     Timer *add(const QString &name, bool enabled = true)
     {
-        auto *timer = new Timer(&owner_);
-        timer->setTickInterval(1);
-        QObject::connect(timer, &QTimer::timeout, [this, name] {
+        auto *timer = new Timer(1, &owner_);
+        QObject::connect(timer, &Timer::timeout, [this, name] {
             ticks.append(name);
             QCoreApplication::postEvent(&owner_, new QEvent(QEvent::User));
         });
@@ -84,6 +83,7 @@ private slots:
     void handlerChangesLaterTimerWithinOneTick_data();
     void handlerChangesLaterTimerWithinOneTick();
     void handlerInNestedLoopLetsOtherShortTimersTick();
+    void heartbeatRestsUntilSomethingHappens_data();
     void heartbeatRestsUntilSomethingHappens();
     void pictureFileChangedOnDiskWakesTheTimerThatLoadsIt();
     void paneDrawsPictureAtItsOwnSizeFromTopLeft();
@@ -167,17 +167,21 @@ void PlatformTest::messageBoxShowsOneReportAtATime()
     installRecorders();
 }
 
+// Switched on again every 30 ms, a timer of 100 ms still ticks every 100 ms: were it restarted,
+// it would never tick.
 void PlatformTest::enablingRunningTimerDoesNotRestartIt()
 {
-    Timer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setTickInterval(10000);
+    Timer timer(100);
+    int ticks = 0;
+    QObject::connect(&timer, &Timer::timeout, [&] { ++ticks; });
     timer.setEnabled(true);
-    QTest::qWait(100);
-    timer.setEnabled(true);
-    QVERIFY2(timer.remainingTime() < 10000 - 50, qPrintable(QString::number(timer.remainingTime())));
+    for (int i = 0; i < 16; ++i) {
+        QTest::qWait(30);
+        timer.setEnabled(true);
+    }
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     timer.setEnabled(false);
-    QVERIFY(!timer.isActive());
+    QVERIFY(!timer.isEnabled());
 }
 
 // One wake-up ticks every short timer, in the order they were created, whatever the order they
@@ -191,14 +195,14 @@ void PlatformTest::shortTimersTickTogetherInCreationOrder()
     for (Timer *timer : {c, b, a, c, b, a})
         timer->setEnabled(true);
     for (Timer *timer : {a, b, c}) {
-        QCOMPARE(timer->interval(), timerResolutionMs);
-        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1); // as designed, though it ticks at the resolution
+        QVERIFY(timer->isEnabled());
     }
     QTRY_VERIFY(log.ticks.size() >= 9);
     QCOMPARE(log.first(9), QStringLiteral("A B C A B C A B C"));
 
     b->setEnabled(false);
-    QVERIFY(!b->isActive());
+    QVERIFY(!b->isEnabled());
     log.ticks.clear();
     QTRY_VERIFY(log.ticks.size() >= 4);
     QCOMPARE(log.first(4), QStringLiteral("A C A C"));
@@ -222,7 +226,7 @@ void PlatformTest::handlerChangesLaterTimerWithinOneTick()
     Timer *a = log.add(QStringLiteral("A"));
     Timer *b = log.add(QStringLiteral("B"));
     Timer *c = log.add(QStringLiteral("C"), false);
-    QObject::connect(a, &QTimer::timeout, [&, changed = false]() mutable {
+    QObject::connect(a, &Timer::timeout, [&, changed = false]() mutable {
         if (std::exchange(changed, true))
             return;
         if (change == u"disable B")
@@ -247,7 +251,7 @@ void PlatformTest::handlerInNestedLoopLetsOtherShortTimersTick()
     bool waiting = false;
     bool reentered = false;
     qsizetype ticksWhileWaiting = 0;
-    QObject::connect(a, &QTimer::timeout, [&, waited = false]() mutable {
+    QObject::connect(a, &Timer::timeout, [&, waited = false]() mutable {
         reentered |= waiting;
         if (std::exchange(waited, true))
             return;
@@ -285,14 +289,21 @@ void PlatformTest::messageBoxShowsTheStartOfAHugeText()
 }
 
 // A short timer whose handler changes nothing is not ticked again and again while nothing
-// happens; the next event of any kind brings its next tick.
+// happens; the next event of any kind, or a wake-up without one, brings its next tick.
+void PlatformTest::heartbeatRestsUntilSomethingHappens_data()
+{
+    QTest::addColumn<bool>("postsEvent");
+    QTest::addRow("an event") << true;
+    QTest::addRow("a wake-up") << false;
+}
+
 void PlatformTest::heartbeatRestsUntilSomethingHappens()
 {
+    QFETCH(bool, postsEvent);
     QObject owner;
-    auto *timer = new Timer(&owner);
-    timer->setTickInterval(1);
+    auto *timer = new Timer(1, &owner);
     int ticks = 0;
-    QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(timer, &Timer::timeout, [&] { ++ticks; });
     timer->setEnabled(true);
     QTRY_VERIFY(ticks >= 1);
     QTest::qWait(20 * timerResolutionMs);
@@ -301,7 +312,10 @@ void PlatformTest::heartbeatRestsUntilSomethingHappens()
     QTest::qWait(20 * timerResolutionMs);
     QCOMPARE(ticks, settled);
 
-    QCoreApplication::postEvent(&owner, new QEvent(QEvent::User));
+    if (postsEvent)
+        QCoreApplication::postEvent(&owner, new QEvent(QEvent::User));
+    else
+        Timer::wakeHeartbeat();
     QTRY_VERIFY(ticks > settled);
     QVERIFY(timer->isEnabled());
 }
@@ -313,9 +327,8 @@ void PlatformTest::pictureFileChangedOnDiskWakesTheTimerThatLoadsIt()
     DataFolder data;
     data.writePicture(QStringLiteral("obrazky/muz.bmp"), QSize(10, 10));
     PicturePane pane;
-    Timer timer;
-    timer.setTickInterval(1);
-    QObject::connect(&timer, &QTimer::timeout,
+    Timer timer(1);
+    QObject::connect(&timer, &Timer::timeout,
                      [&] { pane.loadFromFile(QStringLiteral("obrazky/muz.bmp")); });
     timer.setEnabled(true);
     QTRY_COMPARE(pane.picture().size(), QSize(10, 10));

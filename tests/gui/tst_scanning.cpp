@@ -31,7 +31,7 @@ QList<bool> lookupRunningAtReports;
 void watchLookupTimerAtReports()
 {
     lookupRunningAtReports.clear();
-    recorded().onReport = [](const QString &) { lookupRunningAtReports.append(Form1->Timer2->isActive()); };
+    recorded().onReport = [](const QString &) { lookupRunningAtReports.append(Form1->Timer2->isEnabled()); };
 }
 
 void writeProducts(DataFolder &data, const QStringList &lines)
@@ -67,14 +67,14 @@ void ScanningTest::shortCodeNeverStartsLookup()
     signIn();
     QTest::keyClicks(Form1->Edit1, QStringLiteral("12345678"));
     tick(Form1->Timer1);
-    QVERIFY(Form1->Timer1->isActive());
-    QVERIFY(!Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
+    QVERIFY(!Form1->Timer2->isEnabled());
     QCOMPARE(Form1->Edit1->text(), QStringLiteral("12345678"));
 
     QTest::keyClick(Form1->Edit1, '9');
     tick(Form1->Timer1);
-    QVERIFY(!Form1->Timer1->isActive());
-    QVERIFY(Form1->Timer2->isActive());
+    QVERIFY(!Form1->Timer1->isEnabled());
+    QVERIFY(Form1->Timer2->isEnabled());
 }
 
 void ScanningTest::saleShowsItemAndGrowsSubtotal()
@@ -90,8 +90,8 @@ void ScanningTest::saleShowsItemAndGrowsSubtotal()
     QCOMPARE(Form1->Label6->text(), QStringLiteral("2,9"));
     QCOMPARE(Form1->Image1->picture().size(), rollPictureSize);
     QCOMPARE(Form1->Edit1->text(), QString());
-    QVERIFY(Form1->Timer1->isActive());
-    QVERIFY(!Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
+    QVERIFY(!Form1->Timer2->isEnabled());
     // the name label has grown with its text
     QVERIFY(Form1->Label3->width() >= QFontMetrics(Form1->Label3->font()).horizontalAdvance(Form1->Label3->text()));
 
@@ -126,7 +126,7 @@ void ScanningTest::codeIsTakenWholeAtLookupTime()
     signIn();
     QTest::keyClicks(Form1->Edit1, rollCode.left(9));
     tick(Form1->Timer1);
-    QVERIFY(Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer2->isEnabled());
     QTest::keyClicks(Form1->Edit1, rollCode.mid(9));
     tick(Form1->Timer1); // stopped: does not tick, and would not matter
     tick(Form1->Timer2);
@@ -204,8 +204,8 @@ void ScanningTest::unknownCodeSoundsReportsAndEmptiesField()
     QCOMPARE(tonesAtReport, QList<qsizetype>({1, 2}));
     QVERIFY(Purchase::now() == before);
     QCOMPARE(Form1->Edit1->text(), QString());
-    QVERIFY(Form1->Timer1->isActive());
-    QVERIFY(!Form1->Timer2->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
+    QVERIFY(!Form1->Timer2->isEnabled());
 }
 
 // A lookup that fails changes nothing: the code stays in the field, selected, and the watch waits
@@ -242,14 +242,14 @@ void ScanningTest::failedLookup()
     QVERIFY(Purchase::now() == before);
     QCOMPARE(Form1->Edit1->text(), QStringLiteral("123456789"));
     QCOMPARE(Form1->Edit1->selectedText(), QStringLiteral("123456789"));
-    QVERIFY(!Form1->Timer1->isActive());
-    QVERIFY(!Form1->Timer2->isActive());
+    QVERIFY(!Form1->Timer1->isEnabled());
+    QVERIFY(!Form1->Timer2->isEnabled());
 
     QTest::keyClick(Form1->Edit1, '8'); // the next scan's first character replaces the code
     QCOMPARE(Form1->Edit1->text(), QStringLiteral("8"));
-    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
     QTest::keyClick(Form1->Edit1, '5');
-    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(Form1->Timer1->isEnabled());
 }
 
 void ScanningTest::pictureFailureKeepsSubtotalAndPane()
@@ -269,7 +269,7 @@ void ScanningTest::pictureFailureKeepsSubtotalAndPane()
     QCOMPARE(Form1->Label6->text(), QStringLiteral("117,9"));
     QCOMPARE(Form1->Image1->picture().size(), logoSize);
     QCOMPARE(Form1->Edit1->selectedText(), QStringLiteral("222222222"));
-    QVERIFY(!Form1->Timer1->isActive());
+    QVERIFY(!Form1->Timer1->isEnabled());
 }
 
 // The code field has the focus when the window appears and keeps it when the cashier clicks a

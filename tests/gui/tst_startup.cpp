@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -71,6 +72,22 @@ bool textFits(QAbstractButton *button)
     return QFontMetrics(button->font()).horizontalAdvance(button->text()) <= room.width();
 }
 
+// The names of the windows in the order they are shown.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            names.append(watched->objectName());
+        return false;
+    }
+};
+
 int runEventLoopUntilQuit()
 {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // would hang otherwise
@@ -99,24 +116,22 @@ private slots:
 };
 
 // The entry's sequence: the checkout window is built hidden, the cashier window shows as it is
-// built, the checkout window is shown, and the start-up tick hides it again.
+// built, the checkout window is shown, and the start-up tick hides it again. The layouts assume
+// the classic look.
 void StartUpTest::cashierWindowStaysAloneAfterStartUpTick()
 {
-    installRecorders();
-    DataFolder data;
-    Form1 = new TForm1;
-    QVERIFY(!Form1->isVisible());
-    Form2 = new TForm2;
-    QVERIFY(Form2->isVisible());
-    Form1->show();
+    ShownWindows shown;
+    Checkout checkout(StartUp::Starting);
+    QCOMPARE(shown.names, QStringList({"TForm2", "TForm1"}));
+    QVERIFY(Form1->isVisible() && Form2->isVisible());
     QVERIFY(!Form1->Edit1->isEnabled());
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
 
     tick(Form2->Timer2);
     QVERIFY(!Form1->isVisible());
     QVERIFY(Form2->isVisible());
-    QVERIFY(!Form2->Timer2->isActive());
+    QVERIFY(!Form2->Timer2->isEnabled());
     QVERIFY(recorded().reports.isEmpty());
-    destroyWindows();
 }
 
 void StartUpTest::windowFrames()
@@ -272,7 +287,8 @@ void StartUpTest::tabOrder()
              QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
 }
 
-// Intervals below the timer resolution tick at it (1 ms and 10 ms become 16 ms).
+// The intervals as the tables give them; that the short ones tick at the timer resolution is the
+// platform's affair.
 void StartUpTest::timers()
 {
     Checkout checkout(StartUp::Starting);
@@ -282,14 +298,13 @@ void StartUpTest::timers()
         int interval;
         bool enabled;
     } table[] = {
-        {"Form1.Timer1", Form1->Timer1, 16, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
-        {"Form1.Timer3", Form1->Timer3, 16, true},   {"Form1.Timer4", Form1->Timer4, 1000, true},
-        {"Form2.Timer1", Form2->Timer1, 16, true},   {"Form2.Timer2", Form2->Timer2, 16, true},
+        {"Form1.Timer1", Form1->Timer1, 10, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
+        {"Form1.Timer3", Form1->Timer3, 1, true},    {"Form1.Timer4", Form1->Timer4, 1000, true},
+        {"Form2.Timer1", Form2->Timer1, 1, true},    {"Form2.Timer2", Form2->Timer2, 10, true},
     };
     for (const auto &row : table) {
         QVERIFY2(row.timer->interval() == row.interval, row.name);
-        QVERIFY2(row.timer->isActive() == row.enabled, row.name);
-        QVERIFY2(!row.timer->isSingleShot(), row.name);
+        QVERIFY2(row.timer->isEnabled() == row.enabled, row.name);
     }
 }
 

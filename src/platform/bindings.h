@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/guard.h"
+#include "platform/timer.h"
+
+#include <QObject>
+#include <QPushButton>
+
+#include <initializer_list>
+
+// The binding tables of a window: which handler a button's clicks and a timer's ticks go to. Every
+// handler runs guarded.
+
+// One row of a window's binding table: a button's clicks go to a handler.
+template <class Form>
+struct ClickBinding {
+    QPushButton *Form::*button;
+    void (Form::*handler)();
+};
+
+// One row of a window's binding table: a timer, its interval and starting state, and the handler
+// of its ticks. Timers are not controls of the window description, so the table creates them.
+template <class Form>
+struct TimerBinding {
+    Timer *Form::*timer;
+    int intervalMs;
+    bool enabled;
+    void (Form::*handler)();
+};
+
+template <class Form>
+void bindClicks(Form *form, std::initializer_list<ClickBinding<Form>> table)
+{
+    for (const ClickBinding<Form> &row : table)
+        QObject::connect(form->*row.button, &QPushButton::clicked, form,
+                         guarded(form, row.handler));
+}
+
+template <class Form>
+void createTimers(Form *form, std::initializer_list<TimerBinding<Form>> table)
+{
+    for (const TimerBinding<Form> &row : table) {
+        auto *timer = new Timer(row.intervalMs, form);
+        QObject::connect(timer, &Timer::timeout, form, guarded(form, row.handler));
+        form->*row.timer = timer;
+        timer->setEnabled(row.enabled);
+    }
+}
