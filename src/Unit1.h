@@ -40,6 +40,7 @@ protected:
 
 private:
     void BindEvents();
+    void RunPendingLookup();
     void LookUpCode();
     std::vector<ProductRecord> FindRecords(const QString &code) const;
     long double NewSubtotal(const QString &price) const;

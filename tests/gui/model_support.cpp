@@ -548,14 +548,15 @@ void CheckoutModel::keepCodeForNextScan()
     rearmOnChange_ = true;
 }
 
-void CheckoutModel::lookUp()
+// False when the lookup failed, as a handler fails: its command ends there.
+bool CheckoutModel::lookUp()
 {
     state.lookupPending = false;
     const FileState &list = files[productListFile];
     if (list.kind != FileState::Kind::Bytes) {
         report(openFailure(list));
         keepCodeForNextScan();
-        return;
+        return false;
     }
     std::vector<Record> records;
     if (const std::optional<std::string> code = unicodeToCp1250(state.code))
@@ -566,7 +567,7 @@ void CheckoutModel::lookUp()
         state.code.clear();
         state.codeSelected = false;
         state.watching = true;
-        return;
+        return true;
     }
     const Record &last = records.back();
     QString subtotal;
@@ -577,7 +578,7 @@ void CheckoutModel::lookUp()
     } catch (const DataError &error) {
         report({QString::fromUtf8(error.what())});
         keepCodeForNextScan();
-        return;
+        return false;
     }
     for (const Record &record : records) {
         state.itemName = cp1250ToUnicode(record.name);
@@ -588,11 +589,12 @@ void CheckoutModel::lookUp()
     state.subtotal = subtotal;
     if (!loadPicture(state.picture, pictureFolder + cp1250ToUnicode(last.picture))) {
         keepCodeForNextScan();
-        return;
+        return false;
     }
     state.code.clear();
     state.codeSelected = false;
     state.watching = true;
+    return true;
 }
 
 bool CheckoutModel::loadPicture(QSize &pane, const QString &path, bool reportFailure)
@@ -649,6 +651,10 @@ void CheckoutModel::newPurchase()
 
 void CheckoutModel::settle(const ClockTexts &clock, const QStringList &shownReceipt)
 {
+    // a code scanned just before is looked up first, its lookup pending or about to be
+    watchTick();
+    if (state.lookupPending && !lookUp())
+        return;
     for (int hz : {500, 600, 700, 800})
         tones.push_back({hz, 100});
     if (!loadPicture(state.picture, pictureFolder + QStringLiteral("vyuctovani.jpg")))
@@ -772,15 +778,6 @@ QString pressName(ModelRun::Step::Press press)
     case Press::Nothing: break;
     }
     return {};
-}
-
-// The scanner types into whatever has the checkout window's focus.
-void scannerTypes(const QString &keys)
-{
-    if (keys.isEmpty())
-        return;
-    QWidget *focus = Form1->focusWidget();
-    QTest::keyClicks(focus ? focus : Form1, keys);
 }
 
 void click(QWidget *widget)

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QWidget *window(const QString &name)
@@ -56,6 +58,18 @@ QStringList tabCycle(QWidget *first)
             names.append(widget->objectName());
         widget = widget->nextInFocusChain();
     } while (widget != first);
+    return names;
+}
+
+// The controls that have the checkout window's focus, from where it is, after each of `presses`
+// presses of the key.
+QStringList tabWalk(Qt::Key key, qsizetype presses)
+{
+    QStringList names = {Form1->focusWidget()->objectName()};
+    for (qsizetype press = 0; press < presses; ++press) {
+        QTest::keyClick(Form1->focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        names.append(Form1->focusWidget()->objectName());
+    }
     return names;
 }
 
@@ -259,12 +273,17 @@ void StartUpTest::everyTextFitsItsControl()
     }
 }
 
+// The checkout window's Tab order, walked with the keys from the empty code field: the receipt
+// box is disabled, and of the two mode buttons only the first is a tab stop.
 void StartUpTest::tabOrder()
 {
     Checkout checkout;
-    QCOMPARE(tabCycle(Form1->Edit1),
-             QStringList({"Edit1", "Memo1", "Button2", "RadioButton1", "RadioButton2", "Button1",
-                          "Button3"}));
+    signIn();
+    const QStringList forward = {"Edit1", "Button2", "RadioButton1", "Button1", "Button3", "Edit1"};
+    QStringList backward = forward;
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(tabWalk(Qt::Key_Tab, forward.size() - 1), forward);
+    QCOMPARE(tabWalk(Qt::Key_Backtab, backward.size() - 1), backward);
     QCOMPARE(tabCycle(Form2->Button1),
              QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
 }
