@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -85,6 +87,31 @@ bool textFits(QAbstractButton *button)
     return QFontMetrics(button->font()).horizontalAdvance(button->text()) <= room.width();
 }
 
+// The relative luminance and contrast ratio of the web's accessibility guidelines.
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a), second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor darkestColour(const QImage &image)
+{
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); relativeLuminance(c) < relativeLuminance(darkest))
+                darkest = c;
+    return darkest;
+}
+
 int runEventLoopUntilQuit()
 {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // would hang otherwise
@@ -104,6 +131,7 @@ private slots:
     void fonts();
     void everyTextFitsItsControl();
     void tabOrder();
+    void receiptTextIsReadable();
     void timers();
     void closingCheckoutWindowEndsProgramWhileCashierWindowShows();
     void closingCashierWindowWhileCheckoutHiddenEndsProgram();
@@ -286,6 +314,29 @@ void StartUpTest::tabOrder()
     QCOMPARE(tabWalk(Qt::Key_Backtab, backward.size() - 1), backward);
     QCOMPARE(tabCycle(Form2->Button1),
              QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
+}
+
+// The receipt box is disabled, yet its text is what cashier and customer read: in the style the
+// program uses it stands out from the box's background by at least 4.5 : 1, the contrast asked of
+// body text, both as its palette gives it and as drawn.
+void StartUpTest::receiptTextIsReadable()
+{
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Windows"));
+    {
+        Checkout checkout;
+        signIn();
+        scan(rollCode);
+        const QPalette palette = Form1->Memo1->palette();
+        const double designed = contrastRatio(palette.color(QPalette::Disabled, QPalette::Text),
+                                              palette.color(QPalette::Disabled, QPalette::Base));
+        const QImage drawn = Form1->Memo1->viewport()->grab().toImage();
+        const double shown = contrastRatio(darkestColour(drawn), drawn.pixelColor(drawn.width() - 2, drawn.height() - 2));
+        qInfo("receipt text contrast: %.2f : 1 by the palette, %.2f : 1 as drawn", designed, shown);
+        QVERIFY2(designed >= 4.5, qPrintable(QString::number(designed)));
+        QVERIFY2(shown >= 4.5, qPrintable(QString::number(shown)));
+    }
+    QApplication::setStyle(previousStyle);
 }
 
 // Intervals below the timer resolution tick at it (1 ms and 10 ms become 16 ms).
