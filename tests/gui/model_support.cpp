@@ -725,6 +725,7 @@ struct ModelRun::Step {
     // the cashier presses between the watch and the lookup
     QString code;
     qsizetype typedAtTick = 0;
+    Qt::Key suffix = Qt::Key_unknown; // what the scanner sends after the code, if anything
     Press press = Press::Nothing;
     bool storno = false; // a change of mode
     QString cashierName, registerNumber;
@@ -747,8 +748,9 @@ QString ModelRun::Step::describe() const
 {
     switch (kind) {
     case Kind::Scan:
-        return QStringLiteral("scan %1 (%2 typed at the watch's tick)%3")
+        return QStringLiteral("scan %1%2 (%3 typed at the watch's tick)%4")
             .arg(code)
+            .arg(suffix == Qt::Key_Tab ? QStringLiteral(" and Tab") : suffix == Qt::Key_Return ? QStringLiteral(" and Enter") : QString())
             .arg(typedAtTick)
             .arg(press == Press::Nothing ? QString() : QStringLiteral(", then %1 before the lookup").arg(pressName(press)));
     case Kind::Mode: return storno ? QStringLiteral("\"Storno položky\"") : QStringLiteral("\"Přičtení položky\"");
@@ -882,6 +884,7 @@ ModelRun::Step ModelRun::generate()
                     : which == 1 ? QStringLiteral("77") + digits(random_, uniform(random_, 7, 11))
                                  : digits(random_, uniform(random_, 1, 8));
         step.typedAtTick = uniform(random_, 0, int(step.code.size()));
+        step.suffix = std::array{Qt::Key_unknown, Qt::Key_Tab, Qt::Key_Return}[std::size_t(uniform(random_, 0, 2))];
         if (chance(random_, 12))
             step.press = Step::Press(uniform(random_, 1, 5));
         break;
@@ -996,6 +999,8 @@ void ModelRun::perform(const Step &step)
             scannerTypes(step.code.left(step.typedAtTick));
             windowsTick();
             scannerTypes(step.code.mid(step.typedAtTick));
+            if (step.suffix != Qt::Key_unknown)
+                scannerPresses(step.suffix); // the field holds the code: the key stays there
             if (step.press != Press::Nothing) {
                 windowsTick();
                 pressOnWindows(step.press);
