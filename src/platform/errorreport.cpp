@@ -110,13 +110,13 @@ private:
     // scan does: a handler that empties the field after its report empties it before them.
     void passKeptKeysToField()
     {
+        const QList<KeptKey> kept = std::exchange(kept_, {});
         QLineEdit *field = scanField();
-        if (field && field->isEnabled() && !kept_.isEmpty())
-            field->setFocus(Qt::OtherFocusReason);
-        for (const KeptKey &kept : std::exchange(kept_, {}))
-            if (field)
-                QCoreApplication::postEvent(
-                    field, new QKeyEvent(QEvent::KeyPress, kept.key, kept.modifiers, kept.text));
+        if (kept.isEmpty() || !field)
+            return;
+        field->setFocus(Qt::OtherFocusReason);
+        for (const KeptKey &key : kept)
+            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
     }
 
     QQueue<QString> waiting_;

@@ -75,8 +75,7 @@ private:
         selectedCode_.clear();
     }
 
-    // A push button takes Enter as a click, as buttons with the focus do on the shop's system;
-    // a character goes on to the code field.
+    // Enter presses a focused push button, as Space does; a character goes on to the code field.
     bool keyOnButton(QAbstractButton *button, const QKeyEvent &key)
     {
         if (isEnter(key) && qobject_cast<QPushButton *>(button)) {

@@ -11,6 +11,8 @@ class QWidget;
 // - a character typed while one of the window's buttons or radio buttons has the focus goes into
 //   the field, and the focus with it; Space (and Enter on a push button) still press the button;
 // - the focus goes back to the field after every click of the window's buttons;
+// - a code left selected in the field, for the next scan to replace, stays selected while the
+//   focus is away;
 // - the character that closes an error box opened over the window goes into the field too.
 void keepScansInCodeField(QWidget *window, QLineEdit *field);
 

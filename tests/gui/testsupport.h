@@ -100,6 +100,7 @@ void scan(const QString &code);
 void scannerTypes(const QString &keys);
 // The key a scanner sends after a code (Tab or Enter), likewise.
 void scannerPresses(Qt::Key key);
+// Where keys go now: the open box's focused control, or else the checkout window's.
 QWidget *widgetWithFocus();
 
 // The receipt's lines.
