@@ -453,6 +453,7 @@ void ScanningTest::spaceAndEnterStillPressAFocusedButton()
     scan(rollCode);
     const qsizetype before = receipt().size();
     QTest::keyClick(Form1->Edit1, Qt::Key_Tab); // an empty field: Tab walks on to "Vyúčtovat"
+    QCOMPARE(Form1->focusWidget(), Form1->Button2);
     Form1->findChild<QWidget *>(button)->setFocus(Qt::TabFocusReason);
 
     QTest::keyClick(widgetWithFocus(), key);
