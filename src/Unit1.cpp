@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
+#include "datafiles/czechlayout.h"
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
 #include "datafiles/textfile.h"
@@ -10,6 +11,7 @@
 #include "platform/errorreport.h"
 #include "platform/labels.h"
 #include "platform/receipt.h"
+#include "platform/scanfocus.h"
 #include "platform/window.h"
 #include "settlement.h"
 #include "sound/tone.h"
@@ -60,6 +62,7 @@ TForm1::TForm1(QWidget *parent)
     move(429, 133);
     Image1->loadFromFile(logoResource);
     BindEvents();
+    keepScansInCodeField(this, Edit1);
 }
 
 void TForm1::BindEvents()
@@ -111,6 +114,7 @@ void TForm1::Button1Click()
 // "Vyúčtovat"
 void TForm1::Button2Click()
 {
+    RunPendingLookup();
     for (int hz : settlementBeepsHz)
         Beep(hz, commandBeepMs);
     Image1->loadFromFile(pictureFolder + QStringLiteral("vyuctovani.jpg"));
@@ -124,6 +128,17 @@ void TForm1::Button3Click()
     Form2->setVisible(true);
     Edit1->setEnabled(false);
     setVisible(false);
+}
+
+// A code scanned just before the settlement belongs to it: its lookup, pending or about to be
+// armed by the watch, runs first, so that the total includes the item and its line stands above
+// the footer.
+void TForm1::RunPendingLookup()
+{
+    if (Timer1->isEnabled())
+        Timer1Timer();
+    if (Timer2->isEnabled())
+        Timer2Timer();
 }
 
 // The code watch.
@@ -150,7 +165,11 @@ void TForm1::Timer2Timer()
 void TForm1::LookUpCode()
 {
     const QString code = Edit1->text();
-    const std::vector<ProductRecord> records = FindRecords(code);
+    std::vector<ProductRecord> records = FindRecords(code);
+    // A scanner on the Czech keyboard layout types the number row without Shift.
+    if (records.empty())
+        if (const std::optional<QString> digits = czechNumberRowAsDigits(code))
+            records = FindRecords(*digits);
     if (records.empty()) {
         RejectUnknownCode(code);
         return;

@@ -12,8 +12,8 @@ struct ProductRecord;
 
 // The checkout window: the code field and the current item, the subtotal, the receipt, the mode
 // of entry and the purchase commands. Its controls come from Unit1.ui (the receipt box, disabled
-// so that nobody types or selects in it, keeps a darker grey text there so that it stays
-// readable); its timers from the binding table.
+// so that nobody types or selects in it, keeps its text black there so that cashier and customer
+// read it as well as any other text of the window); its timers from the binding table.
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 public:
@@ -39,6 +39,7 @@ protected:
 
 private:
     void BindEvents();
+    void RunPendingLookup();
     void LookUpCode();
     std::vector<ProductRecord> FindRecords(const QString &code) const;
     long double NewSubtotal(const QString &price) const;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QLineEdit;
+
 // Where the errors of event handlers go: the program's one error reporting.
 class ErrorReporter {
 public:
@@ -22,6 +24,12 @@ QString withFullStop(const QString &text);
 void setErrorReporter(std::unique_ptr<ErrorReporter> reporter);
 
 // The reporter the program starts with: a message box with the text under the program file's
-// name, an error icon and an OK button. While one box is open, further reports wait and are shown
-// one after the other once it has closed.
+// name, an error icon and an OK button, the text shown as written (never as markup). While one box
+// is open, further reports wait and are shown one after the other once it has closed.
 std::unique_ptr<ErrorReporter> makeMessageBoxReporter();
+
+// The field that scans go into. While a box is open over its window (the field enabled and
+// shown), the first character of a scan closes the box as OK would and goes into the field once
+// the reporting handler has ended, the rest of the scan after it; Space, Enter, Escape and Tab
+// keep their meaning for the box. A box over a hidden field's window is left as it is.
+void passScansOverErrorBoxesTo(QLineEdit *field);

@@ -17,6 +17,12 @@ void fitLabelsToText(QWidget *window)
         label->adjustSize();
 }
 
+void showLabelTextsAsWritten(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+}
+
 void setTextColour(QLabel *label, const QColor &colour)
 {
     if (label->palette().color(QPalette::WindowText) == colour)

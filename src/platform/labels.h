@@ -14,5 +14,9 @@ void showText(QLabel *label, const QString &text);
 // one it was designed in.
 void fitLabelsToText(QWidget *window);
 
+// Makes every label of the window show its text as written, never as markup: a product name or a
+// price from a file may look like a tag or an entity.
+void showLabelTextsAsWritten(QWidget *window);
+
 // Sets the colour of a label's text; a label in that colour already is left alone.
 void setTextColour(QLabel *label, const QColor &colour);

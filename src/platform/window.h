@@ -13,13 +13,14 @@ inline constexpr Qt::WindowFlags fixedWindowFrame = Qt::Window | Qt::CustomizeWi
                                                     Qt::WindowCloseButtonHint;
 
 // Builds a window from its description (the class AUTOUIC makes of a .ui file), in the free font
-// that stands in for the design font, at the design's pixel sizes, with its labels fitted to
-// their texts.
+// that stands in for the design font, at the design's pixel sizes, with its labels showing their
+// texts as written and fitted to them.
 template <class Description>
 void buildWindow(QWidget *window, Description &description)
 {
     substituteDesignFonts(); // before any control looks its font up
     description.setupUi(window);
     useDesignPixelSizes(window);
+    showLabelTextsAsWritten(window);
     fitLabelsToText(window);
 }

@@ -518,14 +518,15 @@ void CheckoutModel::keepCodeForNextScan()
     rearmOnChange_ = true;
 }
 
-void CheckoutModel::lookUp()
+// False when the lookup failed, as a handler fails: its command ends there.
+bool CheckoutModel::lookUp()
 {
     state.lookupPending = false;
     const FileState &list = files[productListFile];
     if (list.kind != FileState::Kind::Bytes) {
         report(openFailure(list));
         keepCodeForNextScan();
-        return;
+        return false;
     }
     std::vector<Record> records;
     if (const std::optional<std::string> code = unicodeToCp1250(state.code))
@@ -536,7 +537,7 @@ void CheckoutModel::lookUp()
         state.code.clear();
         state.codeSelected = false;
         state.watching = true;
-        return;
+        return true;
     }
     const Record &last = records.back();
     QString subtotal;
@@ -547,7 +548,7 @@ void CheckoutModel::lookUp()
     } catch (const DataError &error) {
         report({QString::fromUtf8(error.what())});
         keepCodeForNextScan();
-        return;
+        return false;
     }
     for (const Record &record : records) {
         state.itemName = cp1250ToUnicode(record.name);
@@ -558,11 +559,12 @@ void CheckoutModel::lookUp()
     state.subtotal = subtotal;
     if (!loadPicture(state.picture, pictureFolder + cp1250ToUnicode(last.picture))) {
         keepCodeForNextScan();
-        return;
+        return false;
     }
     state.code.clear();
     state.codeSelected = false;
     state.watching = true;
+    return true;
 }
 
 bool CheckoutModel::loadPicture(QSize &pane, const QString &path, bool reportFailure)
@@ -619,6 +621,10 @@ void CheckoutModel::newPurchase()
 
 void CheckoutModel::settle(const ClockReadings &clock, const QStringList &shownReceipt)
 {
+    // a code scanned just before is looked up first, its lookup pending or about to be
+    watchTick();
+    if (state.lookupPending && !lookUp())
+        return;
     for (int hz : {500, 600, 700, 800})
         tones.push_back({hz, 100});
     if (!loadPicture(state.picture, pictureFolder + QStringLiteral("vyuctovani.jpg")))
@@ -680,6 +686,7 @@ struct ModelRun::Step {
     // the cashier presses between the watch and the lookup
     QString code;
     qsizetype typedAtTick = 0;
+    Qt::Key suffix = Qt::Key_unknown; // what the scanner sends after the code, if anything
     Press press = Press::Nothing;
     bool storno = false; // a change of mode
     QString cashierName, registerNumber;
@@ -702,8 +709,9 @@ QString ModelRun::Step::describe() const
 {
     switch (kind) {
     case Kind::Scan:
-        return QStringLiteral("scan %1 (%2 typed at the watch's tick)%3")
+        return QStringLiteral("scan %1%2 (%3 typed at the watch's tick)%4")
             .arg(code)
+            .arg(suffix == Qt::Key_Tab ? QStringLiteral(" and Tab") : suffix == Qt::Key_Return ? QStringLiteral(" and Enter") : QString())
             .arg(typedAtTick)
             .arg(press == Press::Nothing ? QString() : QStringLiteral(", then %1 before the lookup").arg(pressName(press)));
     case Kind::Mode: return storno ? QStringLiteral("\"Storno položky\"") : QStringLiteral("\"Přičtení položky\"");
@@ -733,15 +741,6 @@ QString pressName(ModelRun::Step::Press press)
     case Press::Nothing: break;
     }
     return {};
-}
-
-// The scanner types into whatever has the checkout window's focus.
-void scannerTypes(const QString &keys)
-{
-    if (keys.isEmpty())
-        return;
-    QWidget *focus = Form1->focusWidget();
-    QTest::keyClicks(focus ? focus : Form1, keys);
 }
 
 void click(QWidget *widget)
@@ -846,6 +845,7 @@ ModelRun::Step ModelRun::generate()
                     : which == 1 ? QStringLiteral("77") + digits(random_, uniform(random_, 7, 11))
                                  : digits(random_, uniform(random_, 1, 8));
         step.typedAtTick = uniform(random_, 0, int(step.code.size()));
+        step.suffix = std::array{Qt::Key_unknown, Qt::Key_Tab, Qt::Key_Return}[std::size_t(uniform(random_, 0, 2))];
         if (chance(random_, 12))
             step.press = Step::Press(uniform(random_, 1, 5));
         break;
@@ -960,6 +960,8 @@ void ModelRun::perform(const Step &step)
             scannerTypes(step.code.left(step.typedAtTick));
             windowsTick();
             scannerTypes(step.code.mid(step.typedAtTick));
+            if (step.suffix != Qt::Key_unknown)
+                scannerPresses(step.suffix); // the field holds the code: the key stays there
             if (step.press != Press::Nothing) {
                 windowsTick();
                 pressOnWindows(step.press);

@@ -103,7 +103,7 @@ public:
     void signIn();
 
 private:
-    void lookUp();
+    bool lookUp();
     void keepCodeForNextScan();
     bool fillReceiptHeader();
     bool loadPicture(QSize &pane, const QString &path, bool report = true);

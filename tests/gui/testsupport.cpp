@@ -8,6 +8,7 @@
 #include "program.h"
 #include "sound/tone.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -149,6 +150,26 @@ void scan(const QString &code)
     tick(Form1->Timer1);
     if (Form1->Timer2->isEnabled())
         tick(Form1->Timer2);
+}
+
+QWidget *widgetWithFocus()
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = Form1;
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+void scannerTypes(const QString &keys)
+{
+    for (QChar character : keys)
+        QTest::sendKeyEvent(QTest::Click, widgetWithFocus(), Qt::Key(character.toUpper().unicode()),
+                            QString(character), Qt::NoModifier);
+}
+
+void scannerPresses(Qt::Key key)
+{
+    QTest::keyClick(widgetWithFocus(), key);
 }
 
 QStringList receipt()

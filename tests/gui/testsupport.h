@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
 class Timer;
 
 // A data folder of its own, the working directory while it lives. It starts with a product list,
@@ -97,5 +98,13 @@ void signIn();
 // The scanner types the code into the code field; the watch ticks, and when it arms the lookup,
 // the lookup runs.
 void scan(const QString &code);
+// A barcode scanner types into whatever has the focus: an open box's control, or else the
+// checkout window's. Each character goes to where the focus is at that moment.
+void scannerTypes(const QString &keys);
+// The key a scanner sends after a code (Tab or Enter), likewise.
+void scannerPresses(Qt::Key key);
+// Where keys go now: the open box's focused control, or else the checkout window's.
+QWidget *widgetWithFocus();
+
 // The receipt's lines.
 QStringList receipt();

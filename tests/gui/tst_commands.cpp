@@ -89,6 +89,9 @@ private slots:
     void settlementBeepsThenShowsPictureThenAppendsFooter();
     void settlementTwiceAndNegativeSubtotal();
     void footerInTheDaysLastMillisecondShowsThatDay();
+    void settlementRunsThePendingLookupFirst_data();
+    void settlementRunsThePendingLookupFirst();
+    void settlementClickedRightAfterAScanCountsIt();
     void subtotalColourFollowsSign();
     void subtotalColourIsSetOnlyWhenItChanges();
     void clockShowsDateAndTime();
@@ -259,6 +262,80 @@ void CommandsTest::footerInTheDaysLastMillisecondShowsThatDay()
     const QDateTime lastMillisecond(QDate(2026, 12, 22), QTime(23, 59, 59, 999));
     const QStringList footer = settlementFooter(QStringLiteral("42,8"), lastMillisecond);
     QCOMPARE(footer.mid(1, 4), QStringList({"SOUČET: 42,8 Kč", rule, "Datum: 22.12.2026", "Čas: 23:59:59"}));
+}
+
+// "Vyúčtovat" within a second of a scan: the lookup armed, or the watch about to arm it, runs
+// first, so the item stands above the footer and is in its total. A lookup that fails ends the
+// settlement there, as any failing step does.
+void CommandsTest::settlementRunsThePendingLookupFirst_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("watchTicked");
+    QTest::addColumn<QStringList>("linesBeforeFooter");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("reports");
+    const QStringList bread = {"Chléb kmínový = 39,90 Kč"};
+    QTest::addRow("lookup armed") << breadCode << true << bread << "42,8" << QStringList();
+    QTest::addRow("watch about to arm it") << breadCode << false << bread << "42,8" << QStringList();
+    QTest::addRow("a code of no record") << "999999999" << true << QStringList() << "2,9"
+                                         << QStringList{"Kód 999999999 není v seznamu zboží."};
+    QTest::addRow("a price that is not a number") << "111111111" << false << QStringList() << QString()
+                                                  << QStringList{"'2.5' is not a valid floating point value."};
+}
+
+void CommandsTest::settlementRunsThePendingLookupFirst()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, watchTicked);
+    QFETCH(QStringList, linesBeforeFooter);
+    QFETCH(QString, total);
+    QFETCH(QStringList, reports);
+    Checkout checkout;
+    checkout.data.writeLines(QStringLiteral("data.txt"),
+                             {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode, "Chléb kmínový",
+                              "39,90", "chleba.jpg", "111111111", "Sýr", "2.5", "rohlik.bmp"});
+    signIn();
+    scan(rollCode);
+    const QStringList purchase = receipt();
+    QTest::keyClicks(Form1->Edit1, code);
+    if (watchTicked)
+        tick(Form1->Timer1);
+
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+
+    QCOMPARE(recorded().reports, reports);
+    QVERIFY(!Form1->Timer2->isEnabled());
+    if (total.isEmpty()) { // the failed code stays for the next scan; no footer
+        QCOMPARE(receipt(), purchase);
+        QCOMPARE(Form1->Edit1->selectedText(), code);
+        return;
+    }
+    QCOMPARE(receipt().mid(purchase.size(), linesBeforeFooter.size()), linesBeforeFooter);
+    const QStringList footer = receipt().mid(purchase.size() + linesBeforeFooter.size());
+    QCOMPARE(footer.size(), 7);
+    QCOMPARE(footer[1], QStringLiteral("SOUČET: %1 Kč").arg(total));
+    QCOMPARE(Form1->Label6->text(), total);
+    QCOMPARE(Form1->Edit1->text(), QString());
+}
+
+// The same on the event loop's own time: "Vyúčtovat" 0.2 s after the scan, and nothing comes
+// below the footer when the lookup's second is over.
+void CommandsTest::settlementClickedRightAfterAScanCountsIt()
+{
+    Checkout checkout;
+    signIn();
+    scan(rollCode);
+    const QStringList purchase = receipt();
+    QTest::keyClicks(Form1->Edit1, breadCode);
+    QTest::qWait(200);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::qWait(1200);
+
+    QCOMPARE(receipt().size(), purchase.size() + 8);
+    QCOMPARE(receipt()[purchase.size()], QStringLiteral("Chléb kmínový = 39,90 Kč"));
+    QCOMPARE(receipt()[purchase.size() + 2], QStringLiteral("SOUČET: 42,8 Kč"));
+    QCOMPARE(receipt().last(), QStringLiteral("                  Děkujeme za Váš nákup."));
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("42,8"));
 }
 
 // Green above zero, black at zero, red below, from the next tick on; the currency stays green.

@@ -5,9 +5,17 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "platform/errorreport.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -39,6 +47,64 @@ void writeProducts(DataFolder &data, const QStringList &lines)
     data.writeLines(QStringLiteral("data.txt"), lines);
 }
 
+// The timers that a scan sets going tick until the code field is watched again.
+void lookupsRun()
+{
+    if (Form1->Timer1->isEnabled())
+        tick(Form1->Timer1);
+    if (Form1->Timer2->isEnabled())
+        tick(Form1->Timer2);
+}
+
+QMessageBox *openBox()
+{
+    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+}
+
+int visibleBoxes()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return int(std::count_if(windows.begin(), windows.end(),
+                             [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); }));
+}
+
+// The real error box reports; `whileOpen` runs once a box has stood open for a while in its own
+// event loop (timers ticking meanwhile), and must close it. A box still open after a few seconds
+// is closed by OK, so that a failing test does not hang.
+class RealErrorBox {
+public:
+    explicit RealErrorBox(std::function<void(QMessageBox *)> whileOpen) : whileOpen_(std::move(whileOpen))
+    {
+        setErrorReporter(makeMessageBoxReporter());
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
+        poll_.start();
+    }
+    ~RealErrorBox() { installRecorders(); }
+
+    QStringList texts;
+
+private:
+    void look()
+    {
+        QMessageBox *box = openBox();
+        if (!box) {
+            polls_ = 0;
+            return;
+        }
+        if (++polls_ == 5) {
+            texts.append(box->text());
+            whileOpen_(box);
+        } else if (polls_ > 200) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    }
+
+    std::function<void(QMessageBox *)> whileOpen_;
+    QTimer poll_;
+    int polls_ = 0;
+};
+
 } // namespace
 
 class ScanningTest : public QObject {
@@ -59,6 +125,18 @@ private slots:
     void failedLookup();
     void pictureFailureKeepsSubtotalAndPane();
     void codeFieldKeepsFocusAgainstMouseClicks();
+    void scansEndingWithTabOrEnterAllReachTheReceipt_data();
+    void scansEndingWithTabOrEnterAllReachTheReceipt();
+    void scanTypedWhileAControlHasTheFocusReachesTheReceipt_data();
+    void scanTypedWhileAControlHasTheFocusReachesTheReceipt();
+    void spaceAndEnterStillPressAFocusedButton_data();
+    void spaceAndEnterStillPressAFocusedButton();
+    void scanWhileErrorBoxIsOpenClosesItAndIsLookedUp_data();
+    void scanWhileErrorBoxIsOpenClosesItAndIsLookedUp();
+    void errorBoxOverHiddenCheckoutWindowIgnoresTyping();
+    void codeTypedOnCzechLayoutIsFound_data();
+    void codeTypedOnCzechLayoutIsFound();
+    void textsAreShownAsWritten();
 };
 
 void ScanningTest::shortCodeNeverStartsLookup()
@@ -291,6 +369,235 @@ void ScanningTest::codeFieldKeepsFocusAgainstMouseClicks()
     QTest::mouseClick(Form1->Button3, Qt::LeftButton);
     signIn();
     QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+}
+
+// Seven scans in a row, each ended by the scanner's suffix: none is lost to a Tab that walks the
+// focus away, and the focus stays in the code field.
+void ScanningTest::scansEndingWithTabOrEnterAllReachTheReceipt_data()
+{
+    QTest::addColumn<Qt::Key>("suffix");
+    QTest::addRow("Tab") << Qt::Key_Tab;
+    QTest::addRow("Shift+Tab") << Qt::Key_Backtab;
+    QTest::addRow("Enter") << Qt::Key_Return;
+    QTest::addRow("keypad Enter") << Qt::Key_Enter;
+}
+
+void ScanningTest::scansEndingWithTabOrEnterAllReachTheReceipt()
+{
+    QFETCH(Qt::Key, suffix);
+    Checkout checkout;
+    signIn();
+    const int header = receipt().size();
+    QStringList expected;
+    for (int scan = 0; scan < 7; ++scan) {
+        const bool roll = scan % 2 == 0;
+        scannerTypes(roll ? rollCode : breadCode);
+        scannerPresses(suffix);
+        QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+        lookupsRun();
+        expected.append(roll ? QStringLiteral("Rohlík tukový = 2,90 Kč") : QStringLiteral("Chléb kmínový = 39,90 Kč"));
+    }
+    QCOMPARE(receipt().mid(header), expected);
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("131,3"));
+    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+    QVERIFY(recorded().reports.isEmpty());
+}
+
+// A scan that starts while a button or a mode button has the focus (a Tab walked it there, or a
+// keyboard user left it there) goes into the code field, focus and all, and presses nothing.
+void ScanningTest::scanTypedWhileAControlHasTheFocusReachesTheReceipt_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *name : {"Button2", "RadioButton1", "RadioButton2", "Button1", "Button3"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name);
+}
+
+void ScanningTest::scanTypedWhileAControlHasTheFocusReachesTheReceipt()
+{
+    QFETCH(QString, control);
+    Checkout checkout;
+    signIn();
+    const QStringList before = receipt();
+    Form1->findChild<QWidget *>(control)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Form1->focusWidget()->objectName(), control);
+
+    scannerTypes(rollCode);
+    scannerPresses(Qt::Key_Tab);
+    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+    lookupsRun();
+
+    QCOMPARE(receipt(), before + QStringList{"Rohlík tukový = 2,90 Kč"});
+    QVERIFY(recorded().tones.empty()); // no command beeped
+    QVERIFY(Form1->isVisible());
+    QVERIFY(Form1->RadioButton1->isChecked());
+    QCOMPARE(Form1->Edit1->text(), QString());
+}
+
+// For a keyboard user a focused button still works: Space and Enter press it, and the focus
+// then goes back to the code field for the next scan.
+void ScanningTest::spaceAndEnterStillPressAFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<qsizetype>("receiptLinesAdded");
+    QTest::addRow("Vyúčtovat by Space") << "Button2" << Qt::Key_Space << qsizetype(7);
+    QTest::addRow("Vyúčtovat by Enter") << "Button2" << Qt::Key_Return << qsizetype(7);
+    QTest::addRow("Nový nákup by keypad Enter") << "Button1" << Qt::Key_Enter << qsizetype(-1);
+    QTest::addRow("Změnit pokladní by Space") << "Button3" << Qt::Key_Space << qsizetype(0);
+}
+
+void ScanningTest::spaceAndEnterStillPressAFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(Qt::Key, key);
+    QFETCH(qsizetype, receiptLinesAdded);
+    Checkout checkout;
+    signIn();
+    scan(rollCode);
+    const qsizetype before = receipt().size();
+    QTest::keyClick(Form1->Edit1, Qt::Key_Tab); // an empty field: Tab walks on to "Vyúčtovat"
+    QCOMPARE(Form1->focusWidget(), Form1->Button2);
+    Form1->findChild<QWidget *>(button)->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(widgetWithFocus(), key);
+
+    QCOMPARE(receipt().size(), before + receiptLinesAdded);
+    if (button == u"Button3") {
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(Form2->isVisible());
+        return;
+    }
+    QCOMPARE(recorded().tones.size(), std::size_t(4));
+    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+}
+
+// The next scan's first character closes an open error box, as OK would, and the scan goes into
+// the code field after it; the box stays until then, and no second box comes up behind it.
+void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp_data()
+{
+    QTest::addColumn<QString>("failingCode");
+    QTest::addColumn<QString>("report");
+    QTest::addRow("unknown code") << "999999999" << "Kód 999999999 není v seznamu zboží.";
+    QTest::addRow("price not a number") << "111111111" << "'2.5' is not a valid floating point value.";
+}
+
+void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp()
+{
+    QFETCH(QString, failingCode);
+    QFETCH(QString, report);
+    Checkout checkout;
+    writeProducts(checkout.data, {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp",
+                                  "111111111", "Sýr", "2.5", "rohlik.bmp"});
+    signIn();
+    const QStringList before = receipt();
+    int boxesWhenTyped = 0;
+    QString fieldWhileOpen = QStringLiteral("not seen");
+    RealErrorBox box([&](QMessageBox *) {
+        boxesWhenTyped = visibleBoxes();
+        fieldWhileOpen = Form1->Edit1->text();
+        scannerTypes(rollCode.left(1)); // the scan's first character reaches the box
+    });
+
+    scannerTypes(failingCode);
+    scannerPresses(Qt::Key_Return);
+    lookupsRun(); // reports, and the box stays open until the scan's first character
+    QCOMPARE(box.texts, QStringList{report});
+    QCOMPARE(boxesWhenTyped, 1);
+    QVERIFY2(fieldWhileOpen.isEmpty() || fieldWhileOpen == failingCode, qPrintable(fieldWhileOpen));
+    QCOMPARE(visibleBoxes(), 0);
+
+    QCoreApplication::sendPostedEvents(); // the handler has ended: the character arrives
+    scannerTypes(rollCode.mid(1));
+    scannerPresses(Qt::Key_Return);
+    QCOMPARE(Form1->Edit1->text(), rollCode);
+    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+    lookupsRun();
+
+    QCOMPARE(receipt(), before + QStringList{"Rohlík tukový = 2,90 Kč"});
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("2,9"));
+    QCOMPARE(box.texts.size(), 1);
+}
+
+// The cashier window's picture fails while the checkout window is hidden: no scan can be meant,
+// so typing leaves the box as it is, and OK closes it.
+void ScanningTest::errorBoxOverHiddenCheckoutWindowIgnoresTyping()
+{
+    Checkout checkout;
+    checkout.data.remove(QStringLiteral("obrazky/muz.bmp"));
+    bool stayedOpen = false;
+    RealErrorBox box([&](QMessageBox *open) {
+        QTest::keyClicks(open->focusWidget(), QStringLiteral("85940"));
+        stayedOpen = open->isVisible();
+        open->button(QMessageBox::Ok)->click();
+    });
+    tick(Form2->Timer1);
+    QCOMPARE(box.texts.size(), 1);
+    QVERIFY(stayedOpen);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(Form1->Edit1->text(), QString());
+}
+
+// A scanner set to the Czech layout types the number row unshifted; a code that has no record as
+// typed is looked up once more as digits. A record of the code as typed wins, and a code unknown
+// either way is reported as typed.
+void ScanningTest::codeTypedOnCzechLayoutIsFound_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addRow("number row") << QStringLiteral("áříčéé+éě+ééý") << "Rohlík tukový = 2,90 Kč" << QStringList();
+    QTest::addRow("with Caps Lock") << QStringLiteral("ÁŘÍČÉÉ+ÉĚ+ÉÉÝ") << "Rohlík tukový = 2,90 Kč" << QStringList();
+    QTest::addRow("a record as typed wins") << QStringLiteral("+ěščřžýáí") << "Slevenka = 1 Kč" << QStringList();
+    QTest::addRow("unknown either way") << QStringLiteral("ěěěěěěěěě") << QString()
+                                         << QStringList{"Kód ěěěěěěěěě není v seznamu zboží."};
+}
+
+void ScanningTest::codeTypedOnCzechLayoutIsFound()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    QFETCH(QStringList, reports);
+    Checkout checkout;
+    writeProducts(checkout.data, {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp",
+                                  breadCode, "Chléb kmínový", "39,90", "chleba.jpg",
+                                  "+ěščřžýáí", "Slevenka", "1", "rohlik.bmp"});
+    signIn();
+    const QStringList before = receipt();
+    scannerTypes(typed);
+    lookupsRun();
+    QCOMPARE(receipt(), line.isEmpty() ? before : before + QStringList{line});
+    QCOMPARE(recorded().reports, reports);
+    QCOMPARE(Form1->Edit1->text(), QString());
+}
+
+// Names, prices and error texts that look like markup show their characters as they are.
+void ScanningTest::textsAreShownAsWritten()
+{
+    const QString name = QStringLiteral("<b>Akce</b> &lt;mléko&gt;");
+    Checkout checkout;
+    writeProducts(checkout.data, {"111111111", name, "3", "rohlik.bmp",
+                                  "222222222", "Sýr", "<b>5</b>", "rohlik.bmp"});
+    for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)})
+        for (QLabel *label : window->findChildren<QLabel *>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    signIn();
+    scan(QStringLiteral("111111111"));
+    QCOMPARE(Form1->Label3->text(), name);
+    // as markup it would be "Akce <mléko>", and narrower
+    QVERIFY(Form1->Label3->sizeHint().width() >= QFontMetrics(Form1->Label3->font()).horizontalAdvance(name));
+    QCOMPARE(receipt().last(), name + QStringLiteral(" = 3 Kč"));
+
+    QString boxLabel;
+    Qt::TextFormat boxFormat = Qt::AutoText;
+    RealErrorBox box([&](QMessageBox *open) {
+        const auto *label = open->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        boxLabel = label->text();
+        boxFormat = label->textFormat();
+        open->button(QMessageBox::Ok)->click();
+    });
+    scan(QStringLiteral("222222222"));
+    QCOMPARE(boxLabel, QStringLiteral("'<b>5</b>' is not a valid floating point value."));
+    QCOMPARE(boxFormat, Qt::PlainText);
 }
 
 QTEST_MAIN(ScanningTest)

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QWidget *window(const QString &name)
@@ -60,6 +63,18 @@ QStringList tabCycle(QWidget *first)
     return names;
 }
 
+// The controls that have the checkout window's focus, from where it is, after each of `presses`
+// presses of the key.
+QStringList tabWalk(Qt::Key key, qsizetype presses)
+{
+    QStringList names = {Form1->focusWidget()->objectName()};
+    for (qsizetype press = 0; press < presses; ++press) {
+        QTest::keyClick(Form1->focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        names.append(Form1->focusWidget()->objectName());
+    }
+    return names;
+}
+
 // Whether the button's text fits in the room its style leaves for it beside the indicator.
 bool textFits(QAbstractButton *button)
 {
@@ -88,6 +103,31 @@ protected:
     }
 };
 
+// The relative luminance and contrast ratio of the web's accessibility guidelines.
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = relativeLuminance(a), second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor darkestColour(const QImage &image)
+{
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); relativeLuminance(c) < relativeLuminance(darkest))
+                darkest = c;
+    return darkest;
+}
+
 int runEventLoopUntilQuit()
 {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // would hang otherwise
@@ -110,6 +150,7 @@ private slots:
     void fonts();
     void everyTextFitsItsControl();
     void tabOrder();
+    void receiptTextIsReadable();
     void timers();
     void closingCheckoutWindowEndsProgramWhileCashierWindowShows();
     void closingCashierWindowWhileCheckoutHiddenEndsProgram();
@@ -277,14 +318,37 @@ void StartUpTest::everyTextFitsItsControl()
     }
 }
 
+// The checkout window's Tab order, walked with the keys from the empty code field: the receipt
+// box is disabled, and of the two mode buttons only the first is a tab stop.
 void StartUpTest::tabOrder()
 {
     Checkout checkout;
-    QCOMPARE(tabCycle(Form1->Edit1),
-             QStringList({"Edit1", "Memo1", "Button2", "RadioButton1", "RadioButton2", "Button1",
-                          "Button3"}));
+    signIn();
+    const QStringList forward = {"Edit1", "Button2", "RadioButton1", "Button1", "Button3", "Edit1"};
+    QStringList backward = forward;
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(tabWalk(Qt::Key_Tab, forward.size() - 1), forward);
+    QCOMPARE(tabWalk(Qt::Key_Backtab, backward.size() - 1), backward);
     QCOMPARE(tabCycle(Form2->Button1),
              QStringList({"Button1", "Edit1", "RadioButton1", "RadioButton2", "Edit2"}));
+}
+
+// The receipt box is disabled, yet its text is what cashier and customer read: in the style the
+// program uses it stands out from the box's background by at least 4.5 : 1, the contrast asked of
+// body text, both as its palette gives it and as drawn.
+void StartUpTest::receiptTextIsReadable()
+{
+    Checkout checkout;
+    signIn();
+    scan(rollCode);
+    const QPalette palette = Form1->Memo1->palette();
+    const double designed = contrastRatio(palette.color(QPalette::Disabled, QPalette::Text),
+                                          palette.color(QPalette::Disabled, QPalette::Base));
+    const QImage drawn = Form1->Memo1->viewport()->grab().toImage();
+    const double shown = contrastRatio(darkestColour(drawn), drawn.pixelColor(drawn.width() - 2, drawn.height() - 2));
+    qInfo("receipt text contrast: %.2f : 1 by the palette, %.2f : 1 as drawn", designed, shown);
+    QVERIFY2(designed >= 4.5, qPrintable(QString::number(designed)));
+    QVERIFY2(shown >= 4.5, qPrintable(QString::number(shown)));
 }
 
 // The intervals as the tables give them; that the short ones tick at the timer resolution is the

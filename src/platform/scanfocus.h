@@ -1,0 +1,21 @@
+#pragma once
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+// A barcode scanner types a code's characters into whatever has the focus, and many end each
+// code with Tab or Enter. Installed on a window, this keeps every scan in the window's code field:
+// - Tab, Shift+Tab and Enter typed into the field while it holds text stay there; in an empty
+//   field Tab walks the window's tab order as usual;
+// - a character typed while one of the window's buttons or radio buttons has the focus goes into
+//   the field, and the focus with it; Space (and Enter on a push button) still press the button;
+// - the focus goes back to the field after every click of the window's buttons;
+// - a code left selected in the field, for the next scan to replace, stays selected while the
+//   focus is away;
+// - the character that closes an error box opened over the window goes into the field too.
+void keepScansInCodeField(QWidget *window, QLineEdit *field);
+
+// Whether the key types a character of a code: a printable one other than Space, without Ctrl,
+// Alt or Meta. Space, Enter, Escape and Tab keep their meaning for whatever has the focus.
+bool typesScanCharacter(const QKeyEvent &key);
