@@ -1,6 +1,6 @@
 #include "datafiles/error.h"
 #include "datafiles/gdi/charset.h"
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 #include "metafile_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Enhanced metafiles: 32-bit records of type and size, played on the player.
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 
 #include "datafiles/error.h"
 #include "datafiles/gdi/charset.h"

@@ -1,5 +1,5 @@
 // Windows metafiles: 16-bit records of function number and parameters, played on the player.
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 
 #include "datafiles/error.h"
 #include "datafiles/gdi/charset.h"
