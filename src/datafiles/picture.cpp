@@ -83,12 +83,3 @@ QImage loadPicture(const QString &path)
             QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
     return decode(readWholeFile(path));
 }
-
-void checkPictureSize(qint64 width, qint64 height)
-{
-    if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels)
-        throw DataError(QStringLiteral("The picture is too large (%1 x %2 pixels)")
-                            .arg(width)
-                            .arg(height)
-                            .toStdString());
-}

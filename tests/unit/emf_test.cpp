@@ -53,7 +53,7 @@ TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
         {"more bytes than the file", [](QByteArray &b) { putDword(b, 48, 5000); },
          "Enhanced metafile is truncated: its header gives 5000 bytes, the file has 1432"},
         {"a frame of 100000 x 100000 pixels", [](QByteArray &b) { putDword(b, 32, 2645833); putDword(b, 36, 2645833); },
-         "Enhanced metafile picture of 100000 × 100000 pixels is larger than the 10000 × 10000 and 25 million pixels allowed"},
+         "The picture is too large (100000 x 100000 pixels)"},
         {"an empty frame", [](QByteArray &b) { putDword(b, 32, 0); }, "Enhanced metafile picture has no area"},
         {"first record past the end", [](QByteArray &b) { putDword(b, 216 + 4, 0x10000); },
          "Enhanced metafile record at offset 216 overruns the file"},
