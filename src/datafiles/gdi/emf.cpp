@@ -292,7 +292,7 @@ private:
         objects_.put(r_->u32(8), brush);
     }
 
-    std::optional<Dib> dibAt(qint64 fieldsAt, quint32 colourUse) const
+    std::optional<Bitmap> dibAt(qint64 fieldsAt, quint32 colourUse) const
     {
         const QByteArrayView info = r_->bytes(r_->u32(fieldsAt), r_->u32(fieldsAt + 4));
         const QByteArrayView bits = r_->bytes(r_->u32(fieldsAt + 8), r_->u32(fieldsAt + 12));
@@ -301,7 +301,7 @@ private:
 
     void createPatternBrush(bool monochrome)
     {
-        const std::optional<Dib> dib = dibAt(16, r_->u32(12));
+        const std::optional<Bitmap> dib = dibAt(16, r_->u32(12));
         objects_.put(r_->u32(8), Brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), monochrome});
     }
 
@@ -373,7 +373,7 @@ private:
             player_.bitmap(dest, {}, {}, rop);
             return;
         }
-        const std::optional<Dib> dib = dibAt(84, r.u32(80));
+        const std::optional<Bitmap> dib = dibAt(84, r.u32(80));
         if (!dib)
             return;
         const QTransform sourceXform = xform(52);
@@ -387,7 +387,7 @@ private:
     void stretchDiBits()
     {
         const Record &r = *r_;
-        const std::optional<Dib> dib = dibAt(48, r.u32(64));
+        const std::optional<Bitmap> dib = dibAt(48, r.u32(64));
         if (!dib)
             return;
         const QRectF dest(point(24), QSizeF(r.i32(72), r.i32(76)));
@@ -398,7 +398,7 @@ private:
     void setDiBitsToDevice()
     {
         const Record &r = *r_;
-        const std::optional<Dib> dib = dibAt(48, r.u32(64));
+        const std::optional<Bitmap> dib = dibAt(48, r.u32(64));
         if (!dib)
             return;
         const QSizeF size(r.i32(40), r.i32(44));

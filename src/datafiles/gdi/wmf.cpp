@@ -298,7 +298,7 @@ private:
     // The bitmap records name the source rectangle in the bitmap, the destination in logical units.
     void drawDib(qint64 dibAt, quint32 colourUse, QRectF dest, QRectF source, quint32 rop)
     {
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
         if (!dib)
             return;
         player_.bitmap(dest, dib->image, source, rop);
@@ -339,7 +339,7 @@ private:
     void stretchDib()
     {
         const qint64 dibAt = recordHeaderSize + 22;
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
         if (!dib)
             return;
         const QRectF dest(point(10), QSizeF(param(8), param(7)));
@@ -350,7 +350,7 @@ private:
     void setDibToDev()
     {
         const qint64 dibAt = recordHeaderSize + 18;
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
         if (!dib)
             return;
         const QSizeF size(param(6), param(5));
@@ -411,7 +411,7 @@ private:
     void createDibPatternBrush()
     {
         const qint64 dibAt = recordHeaderSize + 4;
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
         Brush brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), false};
         objects_.add(brush);
     }
