@@ -3,6 +3,8 @@
 #include "datafiles/error.h"
 #include "datafiles/littleendian.h"
 
+#include <QColor>
+
 #include <string>
 
 namespace gdi {
@@ -13,6 +15,9 @@ class Record : public LittleEndianBytes {
 public:
     Record(QByteArrayView bytes, qint64 fileOffset, const char *fileKind)
         : LittleEndianBytes(bytes), fileOffset_(fileOffset), fileKind_(fileKind) {}
+
+    // A colour as records store it: red, green and blue, then a byte left unused.
+    QColor colour(qint64 at) const { return QColor(u8(at), u8(at + 1), u8(at + 2)); }
 
     [[noreturn]] void fail(const std::string &what) const
     {

@@ -145,8 +145,6 @@ Window firstWindow(const std::vector<Record> &records)
     return window;
 }
 
-QColor colour(const Record &r, qint64 at) { return QColor(r.u8(at), r.u8(at + 1), r.u8(at + 2)); }
-
 // Plays the records of one file. Parameters are 16-bit words after the record's header; many
 // records list their coordinates last to first.
 class WmfPlayer {
@@ -158,14 +156,14 @@ public:
     {
         r_ = &r;
         switch (r.u16(4)) {
-        case SetBkColor: player_.dc().backgroundColor = colour(r, 6); break;
-        case SetBkMode: player_.dc().opaqueBackground = word(0) == 2; break;
+        case SetBkColor: player_.dc().backgroundColor = r.colour(6); break;
+        case SetBkMode: player_.dc().opaqueBackground = word(0) == BackgroundOpaque; break;
         case SetMapModeRecord:
             if (!placeable_)
                 player_.setMapMode(word(0));
             break;
-        case SetPolyFillMode: player_.dc().fillRule = word(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case SetTextColor: player_.dc().textColor = colour(r, 6); break;
+        case SetPolyFillMode: player_.dc().fillRule = word(0) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case SetTextColor: player_.dc().textColor = r.colour(6); break;
         case SetTextAlign: player_.dc().textAlign = word(0); break;
         case SetWindowOrg: player_.setWindowOrg(point(1)); break;
         case SetWindowExt: player_.setWindowExt(QSizeF(param(1), param(0))); break;
@@ -184,7 +182,7 @@ public:
         case PatBlt: player_.bitmap(QRectF(point(5), QSizeF(param(3), param(2))), {}, {}, dword(0)); break;
         case SaveDc: player_.saveDc(); break;
         case RestoreDc: player_.restoreDc(param(0)); break;
-        case SetPixel: player_.setPixel(point(3), colour(r, 6)); break;
+        case SetPixel: player_.setPixel(point(3), r.colour(6)); break;
         case OffsetClipRgn: player_.offsetClip(point(1)); break;
         case TextOut: textOut(); break;
         case ExtTextOut: extTextOut(); break;
@@ -354,7 +352,7 @@ private:
         if (!dib)
             return;
         const QSizeF size(param(6), param(5));
-        player_.bitmap(QRectF(point(8), size), dib->image, sourceFromBottom(*dib, QRectF(point(4), size)), 0x00CC0020);
+        player_.bitmap(QRectF(point(8), size), dib->image, sourceFromBottom(*dib, QRectF(point(4), size)), RopSrcCopy);
     }
 
     void selectObject(quint16 index)
@@ -390,22 +388,13 @@ private:
     void createPen()
     {
         const quint16 style = word(0);
-        objects_.add(Pen{style, double(std::abs(param(1))), colour(*r_, recordHeaderSize + 6), false, {}});
+        objects_.add(Pen{style, double(std::abs(param(1))), r_->colour(recordHeaderSize + 6), false, {}});
     }
 
     void createBrush()
     {
-        Brush brush;
-        brush.color = colour(*r_, recordHeaderSize + 2);
-        switch (word(0)) {
-        case 1: brush.kind = Brush::Kind::Null; break;
-        case 2:
-            brush.kind = Brush::Kind::Hatched;
-            brush.hatch = word(3);
-            break;
-        default: brush.kind = Brush::Kind::Solid; break;
-        }
-        objects_.add(brush);
+        const QColor colour = r_->colour(recordHeaderSize + 2);
+        objects_.add(logicalBrush(word(0), colour, [this] { return word(3); }));
     }
 
     void createDibPatternBrush()
