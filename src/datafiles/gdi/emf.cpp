@@ -48,6 +48,27 @@ struct Layout {
     std::vector<Record> records; // every record after the header and before the end record
 };
 
+// The records from `at` on, each checked against the file's end, up to the end record.
+std::vector<Record> readRecords(const Record &file, qint64 at)
+{
+    std::vector<Record> records;
+    for (;;) {
+        if (at == file.size())
+            throw DataError("Enhanced metafile ends without its end record");
+        if (!file.has(at, smallestRecord))
+            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
+        const qint64 size = file.u32(at + 4);
+        if (size < smallestRecord || size % 4 != 0)
+            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " has an impossible size");
+        if (!file.has(at, size))
+            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
+        if (file.u32(at) == EndOfFile)
+            return records;
+        records.emplace_back(file.bytes(at, size), at, fileKind);
+        at += size;
+    }
+}
+
 // The header and the place of every record, each checked against the file's end, before
 // anything is allocated for the picture.
 Layout readLayout(const QByteArray &bytes)
@@ -76,22 +97,8 @@ Layout readLayout(const QByteArray &bytes)
     layout.deviceMillimetres = QSizeF(file.i32(80), file.i32(84));
     if (headerSize >= 108 && file.i32(100) > 0 && file.i32(104) > 0)
         layout.deviceMillimetres = QSizeF(file.i32(100) / 1000.0, file.i32(104) / 1000.0);
-
-    for (qint64 at = headerSize;;) {
-        if (at == bytes.size())
-            throw DataError("Enhanced metafile ends without its end record");
-        if (!file.has(at, smallestRecord))
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
-        const qint64 size = file.u32(at + 4);
-        if (size < smallestRecord || size % 4 != 0)
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " has an impossible size");
-        if (!file.has(at, size))
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
-        if (file.u32(at) == EndOfFile)
-            return layout;
-        layout.records.emplace_back(file.bytes(at, size), at, fileKind);
-        at += size;
-    }
+    layout.records = readRecords(file, headerSize);
+    return layout;
 }
 
 // Plays the records of one file. Offsets are from the record's start, past its type and size.

@@ -60,6 +60,15 @@ double ellipseAngle(const QRectF &box, QPointF p)
     return qRadiansToDegrees(std::atan2((c.y() - p.y()) / box.height(), (p.x() - c.x()) / box.width()));
 }
 
+// The sweep from one angle to another in the arc's direction; equal angles give the whole ellipse.
+double arcSweep(double from, double to, bool clockwise)
+{
+    const double sweep = std::fmod(to - from + 720, 360);
+    if (clockwise)
+        return sweep == 0 ? -360 : sweep - 360;
+    return sweep == 0 ? 360 : sweep;
+}
+
 bool finite(const QTransform &t)
 {
     const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
@@ -260,18 +269,23 @@ QPen Player::qtPen() const
     case PenDashDot: pen.setStyle(Qt::DashDotLine); break;
     case PenDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
     case PenUserStyle:
-        if (!p.dashes.empty()) {
-            QList<qreal> pattern;
-            for (double d : p.dashes)
-                pattern.append(std::max(0.1, d * lineScale() / width));
-            if (pattern.size() % 2)
-                pattern.append(pattern.back());
-            pen.setDashPattern(pattern);
-        }
+        if (!p.dashes.empty())
+            pen.setDashPattern(dashPattern(p.dashes, width));
         break;
     default: break;
     }
     return pen;
+}
+
+// A user style's dashes and gaps in logical units, as Qt counts them: in pen widths, in pairs.
+QList<qreal> Player::dashPattern(const std::vector<double> &dashes, double penWidth) const
+{
+    QList<qreal> pattern;
+    for (double d : dashes)
+        pattern.append(std::max(0.1, d * lineScale() / penWidth));
+    if (pattern.size() % 2)
+        pattern.append(pattern.back());
+    return pattern;
 }
 
 QBrush Player::qtBrush(const Brush &brush) const
@@ -526,12 +540,7 @@ void Player::arc(const QRectF &box, QPointF start, QPointF end, ArcKind kind)
     if (r.width() <= 0 || r.height() <= 0)
         return;
     const double from = ellipseAngle(r, start);
-    double sweep = std::fmod(ellipseAngle(r, end) - from + 720, 360);
-    if (dc_.clockwiseArcs)
-        sweep = sweep == 0 ? -360 : sweep - 360;
-    else if (sweep == 0)
-        sweep = 360;
-
+    const double sweep = arcSweep(from, ellipseAngle(r, end), dc_.clockwiseArcs);
     QPainterPath path;
     switch (kind) {
     case ArcKind::Arc:
@@ -788,6 +797,13 @@ void Player::blendBitwise(const QImage &image, const QRectF &source, const QTran
         onLayer.drawImage(source, image.convertToFormat(QImage::Format_RGB32), source);
     }
     painter_.end();  // the picture's pixels are written directly below
+    combineBitwise(layer, area, rop);
+    painter_.begin(&picture_);
+    restorePainterSettings();
+}
+
+void Player::combineBitwise(const QImage &layer, const QRect &area, quint32 rop)
+{
     const QRgb unchanged = rop == RopSrcAnd ? 0xffffff : 0;
     for (int y = 0; y < area.height(); ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
@@ -801,8 +817,6 @@ void Player::blendBitwise(const QImage &image, const QRectF &source, const QTran
             to[x] = bits | 0xff000000;
         }
     }
-    painter_.begin(&picture_);
-    restorePainterSettings();
 }
 
 void Player::fillRegion(const QRegion &devicePixels, const Brush &brush)

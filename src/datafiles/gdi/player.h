@@ -133,10 +133,13 @@ private:
     QRegion pixelsInside(const QPainterPath &path) const;
     void applyClip();
     QPen qtPen() const;
+    QList<qreal> dashPattern(const std::vector<double> &dashes, double penWidth) const;
     QBrush qtBrush(const Brush &brush) const;
     void fillWithBrush(const QPainterPath &picturePath, const Brush &brush);
     void patternBlt(const QRectF &dest, quint32 rop);
     void blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture, quint32 rop);
+    // Lays the layer's pixels on the area of the picture with the bitwise operation.
+    void combineBitwise(const QImage &layer, const QRect &area, quint32 rop);
     void restorePainterSettings();
     QFont qtFont(double &pixelSize) const;
     struct TextRun;

@@ -80,6 +80,27 @@ struct Layout {
     std::vector<Record> records;  // every record before the end record
 };
 
+// The records from `at` on, each checked against the file's end, up to the end record.
+std::vector<Record> readRecords(const Record &file, qint64 at)
+{
+    std::vector<Record> records;
+    for (;;) {
+        if (at == file.size())
+            throw DataError("Metafile ends without its end record");
+        if (!file.has(at, recordHeaderSize))
+            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+        const qint64 size = qint64(file.u32(at)) * 2;
+        if (size < recordHeaderSize)
+            throw DataError("Metafile record at offset " + std::to_string(at) + " has an impossible size");
+        if (!file.has(at, size))
+            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+        if (file.u16(at + 4) == EndOfFile)
+            return records;
+        records.emplace_back(file.bytes(at, size), at, fileKind);
+        at += size;
+    }
+}
+
 // The file's headers and the place of every record, each checked against the file's end.
 Layout readLayout(const QByteArray &bytes)
 {
@@ -100,23 +121,8 @@ Layout readLayout(const QByteArray &bytes)
     const quint16 type = file.u16(at);
     if ((type != 1 && type != 2) || file.u16(at + 2) != headerSize / 2)
         throw DataError("Not a Windows metafile");
-    at += headerSize;
-
-    for (;;) {
-        if (at == bytes.size())
-            throw DataError("Metafile ends without its end record");
-        if (!file.has(at, recordHeaderSize))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
-        const qint64 size = qint64(file.u32(at)) * 2;
-        if (size < recordHeaderSize)
-            throw DataError("Metafile record at offset " + std::to_string(at) + " has an impossible size");
-        if (!file.has(at, size))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
-        if (file.u16(at + 4) == EndOfFile)
-            return layout;
-        layout.records.emplace_back(file.bytes(at, size), at, fileKind);
-        at += size;
-    }
+    layout.records = readRecords(file, at + headerSize);
+    return layout;
 }
 
 // The window the records set up before they draw, for a file without the placeable header.
