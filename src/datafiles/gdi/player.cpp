@@ -488,7 +488,8 @@ void Player::polyBezierTo(const QPolygonF &points)
     appendToFigure(path);
 }
 
-// A Bézier point is the first of three; any other kind of point ends the drawing there.
+// A Bézier point is the first of three; a point of no known kind, or a curve cut short, leaves the
+// whole record undrawn.
 void Player::polyDraw(const QPolygonF &points, const std::vector<quint8> &types)
 {
     QPainterPath path(dc_.position);
