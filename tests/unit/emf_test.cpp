@@ -146,6 +146,35 @@ TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
     EXPECT_EQ(image.size(), QSize(100, 100));
 }
 
+// One red pixel stretched over the picture by a StretchDIBits record. The colour table of a bitmap
+// of up to 8 bits may hold indices into a palette, which the player does not keep, so such a
+// bitmap shows nothing; a deeper bitmap has no colour table to read so and shows anyway.
+TEST(EmfDecode, ShowsNoBitmapWhoseColoursArePaletteIndices)
+{
+    const quint32 red = 0x00ff0000;  // as a colour table entry and as a 24-bit pixel
+    const struct {
+        const char *what;
+        quint32 bits, colourUse;
+        QRgb shown;
+    } cases[] = {
+        {"8 bits, colours", 8, 0, qRgb(255, 0, 0)},
+        {"8 bits, palette indices", 8, 1, 0},
+        {"24 bits, palette indices", 24, 1, qRgb(255, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool indexed = c.bits <= 8;
+        const quint32 infoSize = indexed ? 44 : 40;
+        std::vector<quint32> record = {81, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 80, infoSize, 80 + infoSize, 4, c.colourUse,
+                                       0x00CC0020, 100, 100, 40, 1, 1, 1 | (c.bits << 16), 0, 4, 0, 0,
+                                       indexed ? 1u : 0u, 0};
+        if (indexed)
+            record.push_back(red);
+        record.push_back(indexed ? 0 : red);
+        EXPECT_EQ(decodeEmf(emfOf({record})).pixel(50, 50), c.shown);
+    }
+}
+
 TEST(EmfDecode, RefusesMoreSavedStatesThanAnyDrawingNeeds)
 {
     const std::vector<std::vector<quint32>> saves(20000, std::vector<quint32>{33});
