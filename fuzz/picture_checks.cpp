@@ -5,9 +5,9 @@
 
 #include "datafiles/bmp.h"
 #include "datafiles/error.h"
+#include "datafiles/gdi/metafile.h"
 #include "datafiles/ico.h"
 #include "datafiles/jpeg.h"
-#include "datafiles/metafile.h"
 
 #include <cstring>
 

@@ -1,19 +1,22 @@
 #include "datafiles/bmp.h"
 
 #include "datafiles/error.h"
-#include "datafiles/picture.h"
+#include "datafiles/littleendian.h"
+#include "datafiles/picturesize.h"
 
 #include <QString>
+#include <QtEndian>
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
-// A bitmap file is a 14-byte file header ("BM", file size, pixel data offset), an information
-// header whose size tells its kind (12: OS/2 1.x; 64: OS/2 2.x; 40, 52, 56, 108, 124: Windows),
-// optional bit masks, a palette for the depths up to 8 bits, and the rows of pixels, bottom row
-// first unless the height is negative. Every read is checked against the file's end, and the
-// picture's size is checked before its memory is allocated.
+// A bitmap file is a 14-byte file header ("BM", file size, pixel data offset) and a
+// device-independent bitmap: an information header whose size tells its kind (12: OS/2 1.x;
+// 64: OS/2 2.x; 40, 52, 56, 108, 124: Windows), optional bit masks, a palette for the depths up to
+// 8 bits, and the rows of pixels, bottom row first unless the height is negative. Metafiles carry
+// the same bitmap without the file header. Every read is checked against the end of its block,
+// and the picture's size is checked before its memory is allocated.
 
 namespace {
 
@@ -25,33 +28,19 @@ constexpr qint64 fileHeaderSize = 14;
 
 [[noreturn]] void refuseTruncated() { refuse(QStringLiteral("The bitmap file is truncated")); }
 
-// Little-endian reads that refuse a file too short for them.
-class Bytes {
+// Bytes of a bitmap; a read past their end refuses the bitmap as truncated.
+class BitmapBytes : public LittleEndianBytes {
 public:
-    explicit Bytes(const QByteArray &bytes) : data(bytes) {}
-    qint64 size() const { return data.size(); }
-    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at + count <= size(); }
-    const uchar *at(qint64 offset, qint64 count) const
+    using LittleEndianBytes::LittleEndianBytes;
+    const uchar *data(qint64 at, qint64 count) const
     {
-        if (!has(offset, count))
-            refuseTruncated();
-        return reinterpret_cast<const uchar *>(data.constData()) + offset;
+        return reinterpret_cast<const uchar *>(bytes(at, count).data());
     }
-    quint8 u8(qint64 offset) const { return *at(offset, 1); }
-    quint16 u16(qint64 offset) const
-    {
-        const uchar *p = at(offset, 2);
-        return quint16(p[0] | p[1] << 8);
-    }
-    quint32 u32(qint64 offset) const
-    {
-        const uchar *p = at(offset, 4);
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    }
-    qint32 i32(qint64 offset) const { return qint32(u32(offset)); }
+    BitmapBytes sliced(qint64 at) const { return BitmapBytes(bytes(at, size() - at)); }
+    BitmapBytes first(qint64 count) const { return BitmapBytes(bytes(0, count)); }
 
-private:
-    const QByteArray &data;
+protected:
+    [[noreturn]] void refuseShort() const override { refuseTruncated(); }
 };
 
 // One colour channel held under a bit mask. Its bits become the top bits of an 8-bit value
@@ -89,8 +78,7 @@ struct Header {
     quint32 compression = Rgb;
     quint32 coloursUsed = 0;
     int paletteEntrySize = 4;
-    qint64 paletteAt = 0;
-    qint64 pixelsAt = 0;
+    qint64 paletteAt = 0; // from the start of the information header
     Masks masks;
 };
 
@@ -99,24 +87,24 @@ bool isWindowsHeader(quint32 size)
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-void readOs2CoreHeader(const Bytes &file, Header &header)
+void readOs2CoreHeader(const BitmapBytes &info, Header &header)
 {
-    header.width = file.u16(18);
-    header.height = file.u16(20);
-    header.bits = file.u16(24);
+    header.width = info.u16(4);
+    header.height = info.u16(6);
+    header.bits = info.u16(10);
     header.paletteEntrySize = 3;
 }
 
 // The 40-byte Windows header and the 64-byte OS/2 2.x header begin with the same fields.
-void readInfoHeader(const Bytes &file, Header &header)
+void readInfoHeader(const BitmapBytes &info, Header &header)
 {
-    header.width = file.i32(18);
-    const qint64 height = file.i32(22);
+    header.width = info.i32(4);
+    const qint64 height = info.i32(8);
     header.bottomUp = height > 0;
     header.height = height < 0 ? -height : height;
-    header.bits = file.u16(28);
-    header.compression = file.u32(30);
-    header.coloursUsed = file.u32(46);
+    header.bits = info.u16(14);
+    header.compression = info.u32(16);
+    header.coloursUsed = info.u32(32);
 }
 
 void checkCompression(const Header &header, bool os2)
@@ -136,9 +124,9 @@ void checkCompression(const Header &header, bool os2)
 // Where the masks are: after a 40-byte header when the compression asks for them, inside the
 // larger Windows headers. Without them 16 bits are 5-5-5 and 32 bits are 8-8-8 with the fourth
 // byte unused, as Windows draws them.
-Masks readMasks(const Bytes &file, const Header &header, quint32 headerSize, qint64 &after)
+Masks readMasks(const BitmapBytes &info, const Header &header, quint32 headerSize, qint64 &after)
 {
-    const qint64 masksAt = fileHeaderSize + 40;
+    const qint64 masksAt = 40;
     const bool fromFile = header.compression == BitFields || header.compression == AlphaBitFields;
     if (!fromFile) {
         if (header.bits == 16)
@@ -148,25 +136,24 @@ Masks readMasks(const Bytes &file, const Header &header, quint32 headerSize, qin
     const bool hasAlpha = header.compression == AlphaBitFields || headerSize >= 56;
     if (headerSize == 40)
         after += header.compression == AlphaBitFields ? 16 : 12;
-    return {Channel(file.u32(masksAt)), Channel(file.u32(masksAt + 4)),
-            Channel(file.u32(masksAt + 8)), hasAlpha ? Channel(file.u32(masksAt + 12)) : Channel()};
+    return {Channel(info.u32(masksAt)), Channel(info.u32(masksAt + 4)),
+            Channel(info.u32(masksAt + 8)), hasAlpha ? Channel(info.u32(masksAt + 12)) : Channel()};
 }
 
-Header readHeader(const Bytes &file)
+// The information header and the bit masks, from the start of `info`.
+Header readHeader(const BitmapBytes &info)
 {
-    if (file.size() < fileHeaderSize + 4 || file.u16(0) != 0x4d42)
-        refuse(QStringLiteral("Not a bitmap file"));
-    const quint32 headerSize = file.u32(fileHeaderSize);
+    const quint32 headerSize = info.u32(0);
     const bool os2 = headerSize == 12 || headerSize == 64;
     if (!os2 && !isWindowsHeader(headerSize))
         refuse(QStringLiteral("Unsupported bitmap header size (%1 bytes)").arg(headerSize));
-    file.at(fileHeaderSize, headerSize);
+    info.require(0, headerSize);
 
     Header header;
     if (headerSize == 12)
-        readOs2CoreHeader(file, header);
+        readOs2CoreHeader(info, header);
     else
-        readInfoHeader(file, header);
+        readInfoHeader(info, header);
 
     const int bits = header.bits;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
@@ -178,25 +165,41 @@ Header readHeader(const Bytes &file)
                    .arg(header.height));
     checkPictureSize(header.width, header.height);
 
-    qint64 afterHeader = fileHeaderSize + headerSize;
+    qint64 afterHeader = headerSize;
     if (bits >= 16)
-        header.masks = readMasks(file, header, headerSize, afterHeader);
+        header.masks = readMasks(info, header, headerSize, afterHeader);
     header.paletteAt = afterHeader;
-    header.pixelsAt = file.u32(10);
-    // Pixel data past the end is a cut file when the file says it is longer than it is.
-    const bool cutShort = file.u32(2) > file.size();
-    if (header.pixelsAt >= file.size() && cutShort)
-        refuseTruncated();
-    if (header.pixelsAt < afterHeader || header.pixelsAt >= file.size())
-        refuse(QStringLiteral("Bad bitmap pixel data offset (%1)").arg(header.pixelsAt));
     return header;
+}
+
+// The entries of a packed bitmap's colour table, which its rows follow: as many as the header
+// says are used, or else as many as its depth can index.
+qint64 colourTableEntries(const Header &header)
+{
+    if (header.coloursUsed != 0)
+        return header.coloursUsed;
+    return header.bits <= 8 ? qint64(1) << header.bits : 0;
+}
+
+// Where a bitmap file's rows start, after its colour table and before its end. Pixel data past
+// the end is a cut file when the file says it is longer than it is.
+qint64 pixelDataOffset(const BitmapBytes &file, const Header &header)
+{
+    const qint64 pixelsAt = file.u32(10);
+    const bool cutShort = file.u32(2) > file.size();
+    if (pixelsAt >= file.size() && cutShort)
+        refuseTruncated();
+    if (pixelsAt < fileHeaderSize + header.paletteAt || pixelsAt >= file.size())
+        refuse(QStringLiteral("Bad bitmap pixel data offset (%1)").arg(pixelsAt));
+    return pixelsAt;
 }
 
 // Palette entries are blue, green, red (and an unused byte except in OS/2 1.x files). An index
 // beyond the palette shows black.
 using Palette = std::array<QRgb, 256>;
 
-Palette readPalette(const Bytes &file, const Header &header)
+// `info` ends where the rows start.
+Palette readPalette(const BitmapBytes &info, const Header &header)
 {
     Palette palette;
     palette.fill(qRgb(0, 0, 0));
@@ -204,8 +207,8 @@ Palette readPalette(const Bytes &file, const Header &header)
     qint64 count = header.coloursUsed ? header.coloursUsed : capacity;
     count = std::min(count, capacity);
     // An OS/2 1.x palette has no count of its own; the pixel data that follows it ends it.
-    count = std::min(count, (header.pixelsAt - header.paletteAt) / header.paletteEntrySize);
-    const uchar *entries = file.at(header.paletteAt, count * header.paletteEntrySize);
+    count = std::min(count, (info.size() - header.paletteAt) / header.paletteEntrySize);
+    const uchar *entries = info.data(header.paletteAt, count * header.paletteEntrySize);
     for (qint64 i = 0; i < count; ++i) {
         const uchar *entry = entries + i * header.paletteEntrySize;
         palette[i] = qRgb(entry[2], entry[1], entry[0]);
@@ -232,9 +235,7 @@ void decodeMaskedRow(const uchar *row, const Header &header, QRgb *out)
     const bool wide = header.bits == 32;
     for (qint64 x = 0; x < header.width; ++x) {
         const uchar *p = row + x * (wide ? 4 : 2);
-        const quint32 pixel = wide ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16
-                                         | quint32(p[3]) << 24
-                                   : quint32(p[0] | p[1] << 8);
+        const quint32 pixel = wide ? qFromLittleEndian<quint32>(p) : qFromLittleEndian<quint16>(p);
         out[x] = qRgba(m.red(pixel), m.green(pixel), m.blue(pixel),
                        m.alpha.present() ? m.alpha(pixel) : 255);
     }
@@ -253,10 +254,10 @@ QRgb *rowOf(QImage &picture, const Header &header, qint64 fileRow)
 }
 
 // Rows are padded to a multiple of four bytes.
-void decodeRows(const Bytes &file, const Header &header, const Palette &palette, QImage &picture)
+void decodeRows(const BitmapBytes &rows, const Header &header, const Palette &palette, QImage &picture)
 {
     const qint64 stride = (header.width * header.bits + 31) / 32 * 4;
-    const uchar *pixels = file.at(header.pixelsAt, stride * header.height);
+    const uchar *pixels = rows.data(0, stride * header.height);
     for (qint64 r = 0; r < header.height; ++r) {
         const uchar *row = pixels + r * stride;
         QRgb *out = rowOf(picture, header, r);
@@ -276,8 +277,9 @@ void decodeRows(const Bytes &file, const Header &header, const Palette &palette,
 // of the palette.
 class RleDecoder {
 public:
-    RleDecoder(const Bytes &file, const Header &header, const Palette &palette, QImage &picture)
-        : file(file), header(header), palette(palette), picture(picture), at(header.pixelsAt)
+    RleDecoder(const BitmapBytes &stream, const Header &header, const Palette &palette,
+               QImage &picture)
+        : stream(stream), header(header), palette(palette), picture(picture)
     {
     }
     void run();
@@ -285,9 +287,9 @@ public:
 private:
     quint8 next()
     {
-        if (!file.has(at, 1))
+        if (!stream.has(at, 1))
             refuse(QStringLiteral("Broken RLE data: it ends before the end-of-bitmap marker"));
-        return file.u8(at++);
+        return stream.u8(at++);
     }
     // Some writers code a row's padding too (ImageMagick does), so pixels past the right edge
     // are dropped; pixels above the last row mean the stream is broken.
@@ -303,11 +305,11 @@ private:
     void literal(int count);
     void move(qint64 right, qint64 up);
 
-    const Bytes &file;
+    const BitmapBytes &stream;
     const Header &header;
     const Palette &palette;
     QImage &picture;
-    qint64 at;
+    qint64 at = 0;
     qint64 x = 0;
     qint64 row = 0;
 };
@@ -363,20 +365,50 @@ void RleDecoder::move(qint64 right, qint64 up)
         refuse(QStringLiteral("Broken RLE data: a move outside the picture"));
 }
 
-} // namespace
-
-QImage decodeBmp(const QByteArray &bytes)
+// The picture of a bitmap whose header is read: `info` holds the header and the colour table,
+// `rows` the pixels.
+QImage decodePixels(const Header &header, const BitmapBytes &info, const BitmapBytes &rows)
 {
-    const Bytes file(bytes);
-    const Header header = readHeader(file);
-    const Palette palette = header.bits <= 8 ? readPalette(file, header) : Palette{};
+    const Palette palette = header.bits <= 8 ? readPalette(info, header) : Palette{};
     QImage picture(int(header.width), int(header.height),
                    header.masks.alpha.present() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (picture.isNull())
         refuse(QStringLiteral("Not enough memory for the picture"));
     if (header.compression == Rle8 || header.compression == Rle4)
-        RleDecoder(file, header, palette, picture).run();
+        RleDecoder(rows, header, palette, picture).run();
     else
-        decodeRows(file, header, palette, picture);
+        decodeRows(rows, header, palette, picture);
     return picture;
+}
+
+Bitmap decodedBitmap(const Header &header, const BitmapBytes &info, const BitmapBytes &rows)
+{
+    return {decodePixels(header, info, rows), header.bottomUp, header.bits};
+}
+
+} // namespace
+
+QImage decodeBmp(const QByteArray &bytes)
+{
+    const BitmapBytes file(bytes);
+    if (file.size() < fileHeaderSize + 4 || file.u16(0) != 0x4d42)
+        refuse(QStringLiteral("Not a bitmap file"));
+    const Header header = readHeader(file.sliced(fileHeaderSize));
+    const qint64 pixelsAt = pixelDataOffset(file, header);
+    const BitmapBytes info = file.first(pixelsAt).sliced(fileHeaderSize);
+    return decodePixels(header, info, file.sliced(pixelsAt));
+}
+
+Bitmap decodeBitmap(QByteArrayView info, QByteArrayView rows)
+{
+    const BitmapBytes infoBytes(info);
+    return decodedBitmap(readHeader(infoBytes), infoBytes, BitmapBytes(rows));
+}
+
+Bitmap decodePackedBitmap(QByteArrayView packed)
+{
+    const BitmapBytes bytes(packed);
+    const Header header = readHeader(bytes);
+    const qint64 rowsAt = header.paletteAt + colourTableEntries(header) * header.paletteEntrySize;
+    return decodedBitmap(header, bytes.first(rowsAt), bytes.sliced(rowsAt));
 }

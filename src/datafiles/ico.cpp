@@ -1,6 +1,8 @@
 #include "datafiles/ico.h"
 
 #include "datafiles/error.h"
+#include "datafiles/littleendian.h"
+#include "datafiles/picturesize.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -18,34 +20,43 @@ struct IconEntry {
     int width = 0;
     int height = 0;
     int bitCount = 0;
+    qint64 offset = 0;
+    qint64 size = 0;
 };
 
 constexpr qsizetype directoryHeaderSize = 6;
 constexpr qsizetype directoryEntrySize = 16;
 
-quint16 word(const QByteArray &bytes, qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
-quint32 dword(const QByteArray &bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
+// The bytes of an icon file. The directory's sizes are checked before anything is read, so a read
+// past the end is a fault of this code that still ends in a refusal.
+class IconBytes : public LittleEndianBytes {
+public:
+    using LittleEndianBytes::LittleEndianBytes;
+
+protected:
+    [[noreturn]] void refuseShort() const override { throw DataError("Icon file is truncated"); }
+};
 
 // Bits per pixel as the directory states them; old writers leave the field zero and give only
 // the number of palette colours.
-int entryBitCount(const QByteArray &bytes, qsizetype at)
+int entryBitCount(const IconBytes &bytes, qsizetype at)
 {
-    if (const int bits = word(bytes, at + 6); bits != 0)
+    if (const int bits = bytes.u16(at + 6); bits != 0)
         return bits;
-    const int colours = quint8(bytes[at + 2]);
+    const int colours = bytes.u8(at + 2);
     int bits = 1;
     while (colours > (1 << bits) && bits < 8)
         ++bits;
     return colours == 0 ? 8 : bits;
 }
 
-std::vector<IconEntry> readDirectory(const QByteArray &bytes)
+std::vector<IconEntry> readDirectory(const IconBytes &bytes)
 {
     if (bytes.size() < directoryHeaderSize)
         throw DataError("Icon file is too short for its header");
-    const quint16 type = word(bytes, 2);
-    const int count = word(bytes, 4);
-    if (word(bytes, 0) != 0 || (type != 1 && type != 2))
+    const quint16 type = bytes.u16(2);
+    const int count = bytes.u16(4);
+    if (bytes.u16(0) != 0 || (type != 1 && type != 2))
         throw DataError("Not an icon file");
     if (count == 0)
         throw DataError("Icon file holds no image");
@@ -55,13 +66,14 @@ std::vector<IconEntry> readDirectory(const QByteArray &bytes)
     std::vector<IconEntry> entries;
     for (int i = 0; i < count; ++i) {
         const qsizetype at = directoryHeaderSize + i * directoryEntrySize;
-        const quint32 size = dword(bytes, at + 8);
-        const quint32 offset = dword(bytes, at + 12);
-        if (size == 0 || offset < quint32(directoryHeaderSize) || quint64(offset) + size > quint64(bytes.size()))
+        const quint32 size = bytes.u32(at + 8);
+        const quint32 offset = bytes.u32(at + 12);
+        if (size == 0 || offset < quint32(directoryHeaderSize) || !bytes.has(offset, size))
             throw DataError("Icon image " + std::to_string(i + 1) + " overruns the file");
-        const int width = quint8(bytes[at]);
-        const int height = quint8(bytes[at + 1]);
-        entries.push_back({width == 0 ? 256 : width, height == 0 ? 256 : height, entryBitCount(bytes, at)});
+        const int width = bytes.u8(at);
+        const int height = bytes.u8(at + 1);
+        entries.push_back({width == 0 ? 256 : width, height == 0 ? 256 : height,
+                           entryBitCount(bytes, at), offset, size});
     }
     return entries;
 }
@@ -81,12 +93,25 @@ int chosenEntry(const std::vector<IconEntry> &entries)
     return best;
 }
 
+// Qt's reader makes a bitmap image the size the directory gives (at most 256 x 256), but a PNG
+// stream the size its own header gives, which is checked before the reader allocates it.
+void checkImageSize(const IconBytes &bytes, const IconEntry &entry)
+{
+    const QByteArrayView image = bytes.bytes(entry.offset, entry.size);
+    constexpr qsizetype pngSizeAt = 16;  // after the signature and the first chunk's length and type
+    if (image.startsWith("\x89PNG\r\n\x1a\n") && image.size() >= pngSizeAt + 8)
+        checkPictureSize(qFromBigEndian<quint32>(image.data() + pngSizeAt),
+                         qFromBigEndian<quint32>(image.data() + pngSizeAt + 4));
+}
+
 } // namespace
 
 QImage decodeIco(const QByteArray &bytes)
 {
-    const std::vector<IconEntry> entries = readDirectory(bytes);
+    const IconBytes file(bytes);
+    const std::vector<IconEntry> entries = readDirectory(file);
     const int index = chosenEntry(entries);
+    checkImageSize(file, entries[std::size_t(index)]);
 
     QByteArray copy = bytes;
     QBuffer buffer(&copy);

@@ -1,7 +1,7 @@
 #include "datafiles/jpeg.h"
 
 #include "datafiles/error.h"
-#include "datafiles/picture.h"
+#include "datafiles/picturesize.h"
 
 #include <csetjmp>
 #include <cstdio>

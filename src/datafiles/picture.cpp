@@ -2,9 +2,9 @@
 
 #include "datafiles/bmp.h"
 #include "datafiles/error.h"
+#include "datafiles/gdi/metafile.h"
 #include "datafiles/ico.h"
 #include "datafiles/jpeg.h"
-#include "datafiles/metafile.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,13 +82,4 @@ QImage loadPicture(const QString &path)
         throw DataError(
             QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
     return decode(readWholeFile(path));
-}
-
-void checkPictureSize(qint64 width, qint64 height)
-{
-    if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels)
-        throw DataError(QStringLiteral("The picture is too large (%1 x %2 pixels)")
-                            .arg(width)
-                            .arg(height)
-                            .toStdString());
 }

@@ -12,11 +12,3 @@ QImage loadPicture(const QString &path);
 
 // The text after the last dot of the path's file name; empty when there is none.
 QString pictureExtension(const QString &path);
-
-// The largest picture a decoder accepts. A header announcing more is refused before any pixel
-// memory is allocated, so a small damaged or hostile file cannot exhaust the memory.
-inline constexpr qint64 maxPictureSide = 16384;
-inline constexpr qint64 maxPicturePixels = 32LL * 1024 * 1024;
-
-// Throws DataError when a picture of this size exceeds the limits above.
-void checkPictureSize(qint64 width, qint64 height);

@@ -13,6 +13,5 @@ std::vector<ProductRecord> findProductRecords(const std::string &path, std::stri
         record.picture = file.readLine();
         records.push_back(std::move(record));
     }
-    file.close();
     return records;
 }

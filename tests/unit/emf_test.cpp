@@ -1,5 +1,5 @@
 #include "datafiles/error.h"
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 #include "metafile_support.h"
 
 #include <QtEndian>
@@ -53,7 +53,7 @@ TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
         {"more bytes than the file", [](QByteArray &b) { putDword(b, 48, 5000); },
          "Enhanced metafile is truncated: its header gives 5000 bytes, the file has 1432"},
         {"a frame of 100000 x 100000 pixels", [](QByteArray &b) { putDword(b, 32, 2645833); putDword(b, 36, 2645833); },
-         "Enhanced metafile picture of 100000 × 100000 pixels is larger than the 10000 × 10000 and 25 million pixels allowed"},
+         "The picture is too large (100000 x 100000 pixels)"},
         {"an empty frame", [](QByteArray &b) { putDword(b, 32, 0); }, "Enhanced metafile picture has no area"},
         {"first record past the end", [](QByteArray &b) { putDword(b, 216 + 4, 0x10000); },
          "Enhanced metafile record at offset 216 overruns the file"},
@@ -139,6 +139,35 @@ TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
     };
     const QImage image = decodeEmf(emfOf(records));
     EXPECT_EQ(image.size(), QSize(100, 100));
+}
+
+// One red pixel stretched over the picture by a StretchDIBits record. The colour table of a bitmap
+// of up to 8 bits may hold indices into a palette, which the player does not keep, so such a
+// bitmap shows nothing; a deeper bitmap has no colour table to read so and shows anyway.
+TEST(EmfDecode, ShowsNoBitmapWhoseColoursArePaletteIndices)
+{
+    const quint32 red = 0x00ff0000;  // as a colour table entry and as a 24-bit pixel
+    const struct {
+        const char *what;
+        quint32 bits, colourUse;
+        QRgb shown;
+    } cases[] = {
+        {"8 bits, colours", 8, 0, qRgb(255, 0, 0)},
+        {"8 bits, palette indices", 8, 1, 0},
+        {"24 bits, palette indices", 24, 1, qRgb(255, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool indexed = c.bits <= 8;
+        const quint32 infoSize = indexed ? 44 : 40;
+        std::vector<quint32> record = {81, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 80, infoSize, 80 + infoSize, 4, c.colourUse,
+                                       0x00CC0020, 100, 100, 40, 1, 1, 1 | (c.bits << 16), 0, 4, 0, 0,
+                                       indexed ? 1u : 0u, 0};
+        if (indexed)
+            record.push_back(red);
+        record.push_back(indexed ? 0 : red);
+        EXPECT_EQ(decodeEmf(emfOf({record})).pixel(50, 50), c.shown);
+    }
 }
 
 TEST(EmfDecode, RefusesMoreSavedStatesThanAnyDrawingNeeds)

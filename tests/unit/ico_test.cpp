@@ -3,6 +3,9 @@
 #include "errortext.h"
 #include "fixtures.h"
 
+#include <QFile>
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +86,33 @@ TEST(IcoDecode, RefusesDamagedDirectoriesWithTheirReason)
         QByteArray bad = good;
         bad[d.at] = d.byte;
         EXPECT_EQ(dataErrorOf([&] { decodeIco(bad); }), d.text);
+    }
+}
+
+// The PNG stream of sizes.ico with another size in its header: the stream is decoded at the size
+// it gives itself, whatever the directory says, so that size is what the limits refuse.
+TEST(IcoDecode, RefusesAPngImageLargerThanThePictureLimits)
+{
+    const QByteArray good = fixture("sizes.ico");
+    const qsizetype png = good.indexOf("\x89PNG");
+    ASSERT_GT(png, 0);
+    const struct {
+        quint32 width, height;
+        const char *text;
+    } cases[] = {
+        {12000, 10, "The picture is too large (12000 x 10 pixels)"},
+        {6000, 6000, "The picture is too large (6000 x 6000 pixels)"},
+    };
+    for (const auto &c : cases) {
+        QByteArray bad = good;
+        qToBigEndian(c.width, bad.data() + png + 16);
+        qToBigEndian(c.height, bad.data() + png + 20);
+        try {
+            decodeIco(bad);
+            ADD_FAILURE() << "accepted " << c.width << " x " << c.height;
+        } catch (const DataError &e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
     }
 }
 

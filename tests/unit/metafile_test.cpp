@@ -1,5 +1,5 @@
 #include "datafiles/error.h"
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 #include "metafile_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "datafiles/bmp.h"
 #include "datafiles/jpeg.h"
 #include "datafiles/picture.h"
+#include "datafiles/picturesize.h"
 #include "errortext.h"
 #include "fixtures.h"
 
@@ -30,6 +31,26 @@ TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName)
     for (const auto &c : cases)
         EXPECT_EQ(pictureExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension))
             << c.path;
+}
+
+// Every decoder refuses by this check, so its edges are those of every kind of picture.
+TEST(PictureSize, RefusesASideOrAPixelCountBeyondTheLimits)
+{
+    const struct {
+        qint64 width, height;
+        const char *text;
+    } cases[] = {
+        {10000, 2500, "(no error)"},
+        {2500, 10000, "(no error)"},
+        {5000, 5000, "(no error)"},
+        {10001, 1, "The picture is too large (10001 x 1 pixels)"},
+        {1, 10001, "The picture is too large (1 x 10001 pixels)"},
+        {5000, 5001, "The picture is too large (5000 x 5001 pixels)"},
+        {10000, 10000, "The picture is too large (10000 x 10000 pixels)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dataErrorOf([&] { checkPictureSize(c.width, c.height); }), c.text)
+            << c.width << " x " << c.height;
 }
 
 // Runs each case in a fresh data folder as the working directory, as the program does.

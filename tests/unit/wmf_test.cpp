@@ -1,6 +1,6 @@
 #include "datafiles/error.h"
 #include "datafiles/gdi/charset.h"
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 #include "metafile_support.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST(WmfDecode, RefusesDamagedFilesWithTheirReason)
         {"wrong header size", [](QByteArray &b) { putWord(b, 24, 7); }, "Not a Windows metafile"},
         {"no units per inch", [](QByteArray &b) { putWord(b, 14, 0); }, "Metafile's placeable header gives no units per inch"},
         {"huge bounds", [](QByteArray &b) { putWord(b, 6, 0x8000); putWord(b, 10, 0x7fff); putWord(b, 14, 1); },
-         "Metafile picture of 6291360 × 119904 pixels is larger than the 10000 × 10000 and 25 million pixels allowed"},
+         "The picture is too large (6291360 x 119904 pixels)"},
         {"first record past the end", [](QByteArray &b) { putWord(b, 40, 0xffff); },
          "Metafile record at offset 40 overruns the file"},
         {"record of no size", [](QByteArray &b) { putWord(b, 40, 0); }, "Metafile record at offset 40 has an impossible size"},

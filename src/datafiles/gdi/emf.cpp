@@ -1,5 +1,5 @@
 // Enhanced metafiles: 32-bit records of type and size, played on the player.
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 
 #include "datafiles/error.h"
 #include "datafiles/gdi/charset.h"
@@ -39,7 +39,6 @@ enum Type : quint32 {
 };
 
 constexpr quint32 stockObjectFlag = 0x80000000;
-constexpr quint32 srcCopy = 0x00CC0020;
 
 struct Layout {
     QRectF frame;                // 0.01 mm
@@ -48,6 +47,27 @@ struct Layout {
     quint16 handleCount = 0;
     std::vector<Record> records; // every record after the header and before the end record
 };
+
+// The records from `at` on, each checked against the file's end, up to the end record.
+std::vector<Record> readRecords(const Record &file, qint64 at)
+{
+    std::vector<Record> records;
+    for (;;) {
+        if (at == file.size())
+            throw DataError("Enhanced metafile ends without its end record");
+        if (!file.has(at, smallestRecord))
+            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
+        const qint64 size = file.u32(at + 4);
+        if (size < smallestRecord || size % 4 != 0)
+            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " has an impossible size");
+        if (!file.has(at, size))
+            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
+        if (file.u32(at) == EndOfFile)
+            return records;
+        records.emplace_back(file.bytes(at, size), at, fileKind);
+        at += size;
+    }
+}
 
 // The header and the place of every record, each checked against the file's end, before
 // anything is allocated for the picture.
@@ -77,25 +97,9 @@ Layout readLayout(const QByteArray &bytes)
     layout.deviceMillimetres = QSizeF(file.i32(80), file.i32(84));
     if (headerSize >= 108 && file.i32(100) > 0 && file.i32(104) > 0)
         layout.deviceMillimetres = QSizeF(file.i32(100) / 1000.0, file.i32(104) / 1000.0);
-
-    for (qint64 at = headerSize;;) {
-        if (at == bytes.size())
-            throw DataError("Enhanced metafile ends without its end record");
-        if (!file.has(at, smallestRecord))
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
-        const qint64 size = file.u32(at + 4);
-        if (size < smallestRecord || size % 4 != 0)
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " has an impossible size");
-        if (!file.has(at, size))
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
-        if (file.u32(at) == EndOfFile)
-            return layout;
-        layout.records.emplace_back(file.bytes(at, size), at, fileKind);
-        at += size;
-    }
+    layout.records = readRecords(file, headerSize);
+    return layout;
 }
-
-QColor colour(const Record &r, qint64 at) { return QColor(r.u8(at), r.u8(at + 1), r.u8(at + 2)); }
 
 // Plays the records of one file. Offsets are from the record's start, past its type and size.
 class EmfPlayer {
@@ -129,14 +133,14 @@ public:
         case SetViewportOrgEx: player_.setViewportOrg(point(8)); break;
         case ScaleWindowExtEx: player_.setWindowExt(scaled(dc.windowExt)); break;
         case ScaleViewportExtEx: player_.setViewportExt(scaled(dc.viewportExt)); break;
-        case SetPixelV: player_.setPixel(point(8), colour(r, 16)); break;
+        case SetPixelV: player_.setPixel(point(8), r.colour(16)); break;
         case SetMapModeRecord: player_.setMapMode(int(r.u32(8))); break;
-        case SetBkMode: dc.opaqueBackground = r.u32(8) == 2; break;
-        case SetPolyFillMode: dc.fillRule = r.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case SetBkMode: dc.opaqueBackground = r.u32(8) == BackgroundOpaque; break;
+        case SetPolyFillMode: dc.fillRule = r.u32(8) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
         case SetTextAlign: dc.textAlign = r.u32(8); break;
-        case SetTextColor: dc.textColor = colour(r, 8); break;
-        case SetBkColor: dc.backgroundColor = colour(r, 8); break;
-        case SetArcDirection: dc.clockwiseArcs = r.u32(8) == 2; break;
+        case SetTextColor: dc.textColor = r.colour(8); break;
+        case SetBkColor: dc.backgroundColor = r.colour(8); break;
+        case SetArcDirection: dc.clockwiseArcs = r.u32(8) == ArcsClockwise; break;
         case OffsetClipRgn: player_.offsetClip(point(8)); break;
         case MoveToEx: player_.moveTo(point(8)); break;
         case LineTo: player_.lineTo(point(8)); break;
@@ -144,7 +148,7 @@ public:
         case IntersectClipRect: player_.intersectClip(rect(8)); break;
         case SaveDc: player_.saveDc(); break;
         case RestoreDc: player_.restoreDc(r.i32(8)); break;
-        case SetWorldTransform: player_.modifyWorldTransform(xform(8), 4); break;
+        case SetWorldTransform: player_.modifyWorldTransform(xform(8), WorldSet); break;
         case ModifyWorldTransform: player_.modifyWorldTransform(xform(8), int(r.u32(32))); break;
         case SelectObject: selectObject(r.u32(8)); break;
         case DeleteObject: objects_.erase(r.u32(8)); break;
@@ -257,7 +261,7 @@ private:
     void createPen()
     {
         const quint32 style = r_->u32(12);
-        objects_.put(r_->u32(8), Pen{style, double(std::abs(r_->i32(16))), colour(*r_, 24), false, {}});
+        objects_.put(r_->u32(8), Pen{style, double(std::abs(r_->i32(16))), r_->colour(24), false, {}});
     }
 
     // A pen of the extended kind: geometric ones have a width and may have a dash pattern,
@@ -265,11 +269,11 @@ private:
     void extCreatePen()
     {
         const quint32 style = r_->u32(28);
-        Pen pen{style, double(r_->u32(32)), colour(*r_, 40), (style & 0x000F0000) == 0, {}};
-        if (r_->u32(36) == 1)  // a hollow brush draws nothing
-            pen.style = (pen.style & ~0xFu) | 5;
+        Pen pen{style, double(r_->u32(32)), r_->colour(40), (style & penTypeMask) == 0, {}};
+        if (r_->u32(36) == BrushNull)  // a hollow brush draws nothing
+            pen.style = (pen.style & ~penStyleMask) | PenNull;
         const qint64 entries = r_->u32(48);
-        if ((style & 0xF) == 7) {
+        if ((style & penStyleMask) == PenUserStyle) {
             r_->require(52, entries * 4);
             for (qint64 i = 0; i < entries; ++i)
                 pen.dashes.push_back(r_->u32(52 + i * 4));
@@ -279,20 +283,11 @@ private:
 
     void createBrush()
     {
-        Brush brush;
-        brush.color = colour(*r_, 16);
-        switch (r_->u32(12)) {
-        case 1: brush.kind = Brush::Kind::Null; break;
-        case 2:
-            brush.kind = Brush::Kind::Hatched;
-            brush.hatch = int(r_->u32(20));
-            break;
-        default: brush.kind = Brush::Kind::Solid; break;
-        }
-        objects_.put(r_->u32(8), brush);
+        const QColor colour = r_->colour(16);
+        objects_.put(r_->u32(8), logicalBrush(r_->u32(12), colour, [this] { return r_->u32(20); }));
     }
 
-    std::optional<Dib> dibAt(qint64 fieldsAt, quint32 colourUse) const
+    std::optional<Bitmap> dibAt(qint64 fieldsAt, quint32 colourUse) const
     {
         const QByteArrayView info = r_->bytes(r_->u32(fieldsAt), r_->u32(fieldsAt + 4));
         const QByteArrayView bits = r_->bytes(r_->u32(fieldsAt + 8), r_->u32(fieldsAt + 12));
@@ -301,7 +296,7 @@ private:
 
     void createPatternBrush(bool monochrome)
     {
-        const std::optional<Dib> dib = dibAt(16, r_->u32(12));
+        const std::optional<Bitmap> dib = dibAt(16, r_->u32(12));
         objects_.put(r_->u32(8), Brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), monochrome});
     }
 
@@ -373,7 +368,7 @@ private:
             player_.bitmap(dest, {}, {}, rop);
             return;
         }
-        const std::optional<Dib> dib = dibAt(84, r.u32(80));
+        const std::optional<Bitmap> dib = dibAt(84, r.u32(80));
         if (!dib)
             return;
         const QTransform sourceXform = xform(52);
@@ -387,7 +382,7 @@ private:
     void stretchDiBits()
     {
         const Record &r = *r_;
-        const std::optional<Dib> dib = dibAt(48, r.u32(64));
+        const std::optional<Bitmap> dib = dibAt(48, r.u32(64));
         if (!dib)
             return;
         const QRectF dest(point(24), QSizeF(r.i32(72), r.i32(76)));
@@ -398,11 +393,11 @@ private:
     void setDiBitsToDevice()
     {
         const Record &r = *r_;
-        const std::optional<Dib> dib = dibAt(48, r.u32(64));
+        const std::optional<Bitmap> dib = dibAt(48, r.u32(64));
         if (!dib)
             return;
         const QSizeF size(r.i32(40), r.i32(44));
-        player_.bitmap(QRectF(point(24), size), dib->image, sourceFromBottom(*dib, QRectF(point(32), size)), srcCopy);
+        player_.bitmap(QRectF(point(24), size), dib->image, sourceFromBottom(*dib, QRectF(point(32), size)), RopSrcCopy);
     }
 
     // The text's reference point, its characters (UTF-16, or bytes in the font's character set),
@@ -418,7 +413,7 @@ private:
                                   : decodeAnsi(raw, player_.dc().font.charset);
         std::vector<double> advances;
         const qint64 dxAt = r.u32(72);
-        const int stride = options & 0x2000 ? 8 : 4;  // with vertical advances too
+        const int stride = options & TextVerticalAdvances ? 8 : 4;
         if (dxAt != 0 && r.has(dxAt, count * stride))
             for (qint64 i = 0; i < count; ++i)
                 advances.push_back(r.i32(dxAt + i * stride));

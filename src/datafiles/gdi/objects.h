@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datafiles/gdi/constants.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRegion>
@@ -42,6 +44,19 @@ struct Font {
     int pitchAndFamily = 0;
     QString face;
 };
+
+// A brush as the records that create one describe it; the styles of patterns that are not kept
+// paint in the colour alone. `readHatch` is called for a hatched brush only, as the record of
+// another brush may end before the hatch.
+template <typename ReadHatch>
+Brush logicalBrush(quint32 style, const QColor &color, ReadHatch readHatch)
+{
+    switch (style) {
+    case BrushNull: return Brush{Brush::Kind::Null, color, 0, {}, false};
+    case BrushHatched: return Brush{Brush::Kind::Hatched, color, int(readHatch()), {}, false};
+    default: return Brush{Brush::Kind::Solid, color, 0, {}, false};
+    }
+}
 
 struct Palette {};
 

@@ -22,34 +22,26 @@ constexpr std::size_t savedStateLimit = 10000;
 constexpr double dashedLengthLimit = 1e6;
 constexpr double largestTextPixels = 16384;
 
-enum RasterOperation : quint32 {
-    RopSrcCopy = 0x00CC0020, RopSrcPaint = 0x00EE0086, RopSrcAnd = 0x008800C6, RopSrcInvert = 0x00660046,
-    RopNotSrcCopy = 0x00330008, RopPatCopy = 0x00F00021, RopPatInvert = 0x005A0049, RopDstInvert = 0x00550009,
-    RopBlackness = 0x00000042, RopWhiteness = 0x00FF0062,
-};
-
 // Operations that paint with the brush or by themselves, whatever bitmap the record carries.
 bool usesNoSource(quint32 rop)
 {
     return rop == RopPatCopy || rop == RopPatInvert || rop == RopDstInvert || rop == RopBlackness || rop == RopWhiteness;
 }
 
-enum PenStyle : quint32 { PenSolid, PenDash, PenDot, PenDashDot, PenDashDotDot, PenNull, PenInsideFrame, PenUserStyle };
-
 Qt::PenCapStyle capStyle(quint32 style)
 {
-    switch (style & 0x0F00) {
-    case 0x0100: return Qt::SquareCap;
-    case 0x0200: return Qt::FlatCap;
+    switch (style & penEndCapMask) {
+    case PenEndCapSquare: return Qt::SquareCap;
+    case PenEndCapFlat: return Qt::FlatCap;
     default: return Qt::RoundCap;
     }
 }
 
 Qt::PenJoinStyle joinStyle(quint32 style)
 {
-    switch (style & 0xF000) {
-    case 0x1000: return Qt::BevelJoin;
-    case 0x2000: return Qt::MiterJoin;
+    switch (style & penJoinMask) {
+    case PenJoinBevel: return Qt::BevelJoin;
+    case PenJoinMiter: return Qt::MiterJoin;
     default: return Qt::RoundJoin;
     }
 }
@@ -66,6 +58,15 @@ double ellipseAngle(const QRectF &box, QPointF p)
 {
     const QPointF c = box.center();
     return qRadiansToDegrees(std::atan2((c.y() - p.y()) / box.height(), (p.x() - c.x()) / box.width()));
+}
+
+// The sweep from one angle to another in the arc's direction; equal angles give the whole ellipse.
+double arcSweep(double from, double to, bool clockwise)
+{
+    const double sweep = std::fmod(to - from + 720, 360);
+    if (clockwise)
+        return sweep == 0 ? -360 : sweep - 360;
+    return sweep == 0 ? 360 : sweep;
 }
 
 bool finite(const QTransform &t)
@@ -210,10 +211,10 @@ void Player::modifyWorldTransform(const QTransform &xform, int mode)
     if (!finite(xform))
         return;
     switch (mode) {
-    case 1: dc_.world = QTransform(); break;
-    case 2: dc_.world = xform * dc_.world; break;
-    case 3: dc_.world = dc_.world * xform; break;
-    case 4: dc_.world = xform; break;
+    case WorldIdentity: dc_.world = QTransform(); break;
+    case WorldLeftMultiply: dc_.world = xform * dc_.world; break;
+    case WorldRightMultiply: dc_.world = dc_.world * xform; break;
+    case WorldSet: dc_.world = xform; break;
     default: break;
     }
 }
@@ -254,7 +255,7 @@ void Player::spend(const QRectF &pictureArea)
 QPen Player::qtPen() const
 {
     const Pen &p = dc_.pen;
-    const quint32 style = p.style & 0xF;
+    const quint32 style = p.style & penStyleMask;
     if (style == PenNull)
         return Qt::NoPen;
     // A pen wider than the picture covers it whole; wider ones would only cost the stroker time.
@@ -268,18 +269,23 @@ QPen Player::qtPen() const
     case PenDashDot: pen.setStyle(Qt::DashDotLine); break;
     case PenDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
     case PenUserStyle:
-        if (!p.dashes.empty()) {
-            QList<qreal> pattern;
-            for (double d : p.dashes)
-                pattern.append(std::max(0.1, d * lineScale() / width));
-            if (pattern.size() % 2)
-                pattern.append(pattern.back());
-            pen.setDashPattern(pattern);
-        }
+        if (!p.dashes.empty())
+            pen.setDashPattern(dashPattern(p.dashes, width));
         break;
     default: break;
     }
     return pen;
+}
+
+// A user style's dashes and gaps in logical units, as Qt counts them: in pen widths, in pairs.
+QList<qreal> Player::dashPattern(const std::vector<double> &dashes, double penWidth) const
+{
+    QList<qreal> pattern;
+    for (double d : dashes)
+        pattern.append(std::max(0.1, d * lineScale() / penWidth));
+    if (pattern.size() % 2)
+        pattern.append(pattern.back());
+    return pattern;
 }
 
 QBrush Player::qtBrush(const Brush &brush) const
@@ -482,16 +488,17 @@ void Player::polyBezierTo(const QPolygonF &points)
     appendToFigure(path);
 }
 
-// Point types: 6 moves, 2 draws a line, 4 is one of three Bézier points; bit 1 closes the figure.
+// A Bézier point is the first of three; a point of no known kind, or a curve cut short, leaves the
+// whole record undrawn.
 void Player::polyDraw(const QPolygonF &points, const std::vector<quint8> &types)
 {
     QPainterPath path(dc_.position);
     for (qsizetype i = 0; i < points.size(); ++i) {
         const quint8 type = types[std::size_t(i)];
-        switch (type & 0x6) {
-        case 0x6: path.moveTo(points[i]); break;
-        case 0x2: path.lineTo(points[i]); break;
-        case 0x4:
+        switch (type & pointTypeMask) {
+        case PointMoveTo: path.moveTo(points[i]); break;
+        case PointLineTo: path.lineTo(points[i]); break;
+        case PointBezierTo:
             if (i + 2 >= points.size())
                 return;
             path.cubicTo(points[i], points[i + 1], points[i + 2]);
@@ -499,7 +506,7 @@ void Player::polyDraw(const QPolygonF &points, const std::vector<quint8> &types)
             break;
         default: return;
         }
-        if (types[std::size_t(i)] & 0x1)
+        if (types[std::size_t(i)] & pointClosesFigure)
             path.closeSubpath();
     }
     appendToFigure(path);
@@ -534,12 +541,7 @@ void Player::arc(const QRectF &box, QPointF start, QPointF end, ArcKind kind)
     if (r.width() <= 0 || r.height() <= 0)
         return;
     const double from = ellipseAngle(r, start);
-    double sweep = std::fmod(ellipseAngle(r, end) - from + 720, 360);
-    if (dc_.clockwiseArcs)
-        sweep = sweep == 0 ? -360 : sweep - 360;
-    else if (sweep == 0)
-        sweep = 360;
-
+    const double sweep = arcSweep(from, ellipseAngle(r, end), dc_.clockwiseArcs);
     QPainterPath path;
     switch (kind) {
     case ArcKind::Arc:
@@ -584,19 +586,29 @@ void Player::setPixel(QPointF p, const QColor &color)
     painter_.fillRect(QRectF(std::floor(at.x()), std::floor(at.y()), 1, 1), color);
 }
 
+namespace {
+
+// The kind of font that stands in when the face is missing.
+QFont::StyleHint styleHint(int pitchAndFamily)
+{
+    switch (pitchAndFamily & fontFamilyMask) {
+    case FamilyRoman: return QFont::Serif;
+    case FamilyModern: return QFont::Monospace;
+    case FamilyScript: return QFont::Cursive;
+    case FamilyDecorative: return QFont::Decorative;
+    default: return QFont::SansSerif;
+    }
+}
+
+} // namespace
+
 QFont Player::qtFont(double &pixelSize) const
 {
     const Font &f = dc_.font;
     const QTransform t = logicalToPicture();
     const double verticalScale = std::hypot(t.m21(), t.m22());
     QFont font(f.face.isEmpty() ? QStringLiteral("Arial") : f.face);
-    switch (f.pitchAndFamily & 0xF0) {
-    case 0x10: font.setStyleHint(QFont::Serif); break;
-    case 0x30: font.setStyleHint(QFont::Monospace); break;
-    case 0x40: font.setStyleHint(QFont::Cursive); break;
-    case 0x50: font.setStyleHint(QFont::Decorative); break;
-    default: font.setStyleHint(QFont::SansSerif); break;
-    }
+    font.setStyleHint(styleHint(f.pitchAndFamily));
     font.setWeight(QFont::Weight(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
@@ -612,6 +624,51 @@ QFont Player::qtFont(double &pixelSize) const
     if (pixelSize >= 1 && pixelSize <= largestTextPixels)
         font.setPixelSize(qRound(pixelSize));
     return font;
+}
+
+namespace {
+
+// Where the text's baseline starts, from the reference point, as the alignment places the text's
+// cell around that point.
+QPointF alignedStart(quint32 textAlign, double width, const QFontMetricsF &metrics)
+{
+    double x = 0;
+    switch (textAlign & textAlignHorizontalMask) {
+    case TextAlignCenter: x = -width / 2; break;
+    case TextAlignRight: x = -width; break;
+    default: break;
+    }
+    double baseline = metrics.ascent();
+    switch (textAlign & textAlignVerticalMask) {
+    case TextAlignBaseline: baseline = 0; break;
+    case TextAlignBottom: baseline = -metrics.descent(); break;
+    default: break;
+    }
+    return {x, baseline};
+}
+
+} // namespace
+
+// Where each character starts along the line, from the record's advances, and the line's width;
+// without advances the font spaces the characters.
+struct Player::TextRun {
+    std::vector<double> offsets;
+    double width = 0;
+};
+
+Player::TextRun Player::textRun(const QString &text, const std::vector<double> &advances,
+                                double horizontalScale, const QFontMetricsF &metrics)
+{
+    TextRun run;
+    if (advances.empty()) {
+        run.width = metrics.horizontalAdvance(text);
+        return run;
+    }
+    for (double advance : advances) {
+        run.offsets.push_back(run.width);
+        run.width += advance * horizontalScale;
+    }
+    return run;
 }
 
 void Player::text(QPointF reference, const QString &text, const std::vector<double> &advances, quint32 options,
@@ -630,57 +687,50 @@ void Player::text(QPointF reference, const QString &text, const std::vector<doub
     if (pixelSize < 1 || pixelSize > largestTextPixels)
         return;
 
-    const bool fromPosition = dc_.textAlign & 1;
-    const QPointF origin = toPicture.map(fromPosition ? dc_.position : reference);
     const double horizontalScale = std::hypot(toPicture.m11(), toPicture.m12());
     const QFontMetricsF metrics(font, &picture_);
-
-    std::vector<double> offsets;
-    double width = 0;
-    if (!advances.empty()) {
-        for (double advance : advances) {
-            offsets.push_back(width);
-            width += advance * horizontalScale;
-        }
-    } else {
-        width = metrics.horizontalAdvance(text);
-    }
-
-    double x = 0;
-    if ((dc_.textAlign & 6) == 6)
-        x = -width / 2;
-    else if (dc_.textAlign & 2)
-        x = -width;
-    double baseline = metrics.ascent();
-    if ((dc_.textAlign & 24) == 24)
-        baseline = 0;
-    else if (dc_.textAlign & 8)
-        baseline = -metrics.descent();
-
-    const double worldAngle = std::abs(toPicture.m12()) > 1e-9 ? qRadiansToDegrees(std::atan2(toPicture.m12(), toPicture.m11())) : 0;
+    const TextRun run = textRun(text, advances, horizontalScale, metrics);
+    const bool fromPosition = dc_.textAlign & TextAlignUpdatePosition;
     painter_.save();
     if (box && (options & TextClipped))
         painter_.setClipRect(toPicture.mapRect(box->normalized()), Qt::IntersectClip);
+    turnPainterToText(toPicture.map(fromPosition ? dc_.position : reference), toPicture);
+    drawTextRun(text, run, font, metrics);
+    painter_.restore();
+    if (fromPosition && horizontalScale > 0)
+        dc_.position.rx() += (toPicture.m11() < 0 ? -run.width : run.width) / horizontalScale;
+}
+
+// The painter's axes along the text's line from its origin: turned by the world's rotation and
+// against the font's escapement.
+void Player::turnPainterToText(QPointF origin, const QTransform &toPicture)
+{
+    const double worldAngle =
+        std::abs(toPicture.m12()) > 1e-9 ? qRadiansToDegrees(std::atan2(toPicture.m12(), toPicture.m11())) : 0;
     painter_.translate(origin);
     painter_.rotate(worldAngle - dc_.font.escapement / 10.0);
-    const QRectF cell(x, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent());
+}
+
+// Draws the text on its cell, on the background colour when the background is opaque; each
+// character goes to its own advance when the record gives one for every character.
+void Player::drawTextRun(const QString &text, const TextRun &run, const QFont &font, const QFontMetricsF &metrics)
+{
+    const QPointF start = alignedStart(dc_.textAlign, run.width, metrics);
+    const QRectF cell(start.x(), start.y() - metrics.ascent(), run.width, metrics.ascent() + metrics.descent());
     spend(painter_.transform().mapRect(cell));
     if (dc_.opaqueBackground)
         painter_.fillRect(cell, dc_.backgroundColor);
     painter_.setFont(font);
     painter_.setPen(dc_.textColor);
-    if (offsets.size() == std::size_t(text.size())) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-            painter_.drawText(QPointF(x + offsets[std::size_t(i)], baseline), text.mid(i, pair ? 2 : 1));
-            i += pair ? 1 : 0;
-        }
-    } else {
-        painter_.drawText(QPointF(x, baseline), text);
+    if (run.offsets.size() != std::size_t(text.size())) {
+        painter_.drawText(start, text);
+        return;
     }
-    painter_.restore();
-    if (fromPosition && horizontalScale > 0)
-        dc_.position.rx() += (toPicture.m11() < 0 ? -width : width) / horizontalScale;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        painter_.drawText(QPointF(start.x() + run.offsets[std::size_t(i)], start.y()), text.mid(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
+    }
 }
 
 void Player::bitmap(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop)
@@ -748,6 +798,13 @@ void Player::blendBitwise(const QImage &image, const QRectF &source, const QTran
         onLayer.drawImage(source, image.convertToFormat(QImage::Format_RGB32), source);
     }
     painter_.end();  // the picture's pixels are written directly below
+    combineBitwise(layer, area, rop);
+    painter_.begin(&picture_);
+    restorePainterSettings();
+}
+
+void Player::combineBitwise(const QImage &layer, const QRect &area, quint32 rop)
+{
     const QRgb unchanged = rop == RopSrcAnd ? 0xffffff : 0;
     for (int y = 0; y < area.height(); ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
@@ -761,8 +818,6 @@ void Player::blendBitwise(const QImage &image, const QRectF &source, const QTran
             to[x] = bits | 0xff000000;
         }
     }
-    painter_.begin(&picture_);
-    restorePainterSettings();
 }
 
 void Player::fillRegion(const QRegion &devicePixels, const Brush &brush)

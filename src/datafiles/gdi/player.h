@@ -1,7 +1,9 @@
 #pragma once
 
+#include "datafiles/gdi/constants.h"
 #include "datafiles/gdi/objects.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,15 +16,7 @@
 
 namespace gdi {
 
-enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
-
 enum class ArcKind { Arc, ArcTo, Pie, Chord };
-
-// How a new clipping region combines with the current one.
-enum ClipMode { ClipAnd = 1, ClipOr, ClipXor, ClipDiff, ClipCopy };
-
-// Text output options of the records that draw text.
-enum TextOption : quint32 { TextOpaque = 0x2, TextClipped = 0x4, TextGlyphIndex = 0x10 };
 
 // The size of one unit of a metric mapping mode in millimetres; zero for the other modes.
 double millimetresPerUnit(int mapMode);
@@ -139,12 +133,20 @@ private:
     QRegion pixelsInside(const QPainterPath &path) const;
     void applyClip();
     QPen qtPen() const;
+    QList<qreal> dashPattern(const std::vector<double> &dashes, double penWidth) const;
     QBrush qtBrush(const Brush &brush) const;
     void fillWithBrush(const QPainterPath &picturePath, const Brush &brush);
     void patternBlt(const QRectF &dest, quint32 rop);
     void blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture, quint32 rop);
+    // Lays the layer's pixels on the area of the picture with the bitwise operation.
+    void combineBitwise(const QImage &layer, const QRect &area, quint32 rop);
     void restorePainterSettings();
     QFont qtFont(double &pixelSize) const;
+    struct TextRun;
+    static TextRun textRun(const QString &text, const std::vector<double> &advances, double horizontalScale,
+                           const QFontMetricsF &metrics);
+    void turnPainterToText(QPointF origin, const QTransform &toPicture);
+    void drawTextRun(const QString &text, const TextRun &run, const QFont &font, const QFontMetricsF &metrics);
     void spend(const QRectF &pictureArea);
 
     QImage &picture_;

@@ -1,5 +1,5 @@
 // Windows metafiles: 16-bit records of function number and parameters, played on the player.
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 
 #include "datafiles/error.h"
 #include "datafiles/gdi/charset.h"
@@ -80,6 +80,27 @@ struct Layout {
     std::vector<Record> records;  // every record before the end record
 };
 
+// The records from `at` on, each checked against the file's end, up to the end record.
+std::vector<Record> readRecords(const Record &file, qint64 at)
+{
+    std::vector<Record> records;
+    for (;;) {
+        if (at == file.size())
+            throw DataError("Metafile ends without its end record");
+        if (!file.has(at, recordHeaderSize))
+            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+        const qint64 size = qint64(file.u32(at)) * 2;
+        if (size < recordHeaderSize)
+            throw DataError("Metafile record at offset " + std::to_string(at) + " has an impossible size");
+        if (!file.has(at, size))
+            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+        if (file.u16(at + 4) == EndOfFile)
+            return records;
+        records.emplace_back(file.bytes(at, size), at, fileKind);
+        at += size;
+    }
+}
+
 // The file's headers and the place of every record, each checked against the file's end.
 Layout readLayout(const QByteArray &bytes)
 {
@@ -100,23 +121,8 @@ Layout readLayout(const QByteArray &bytes)
     const quint16 type = file.u16(at);
     if ((type != 1 && type != 2) || file.u16(at + 2) != headerSize / 2)
         throw DataError("Not a Windows metafile");
-    at += headerSize;
-
-    for (;;) {
-        if (at == bytes.size())
-            throw DataError("Metafile ends without its end record");
-        if (!file.has(at, recordHeaderSize))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
-        const qint64 size = qint64(file.u32(at)) * 2;
-        if (size < recordHeaderSize)
-            throw DataError("Metafile record at offset " + std::to_string(at) + " has an impossible size");
-        if (!file.has(at, size))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
-        if (file.u16(at + 4) == EndOfFile)
-            return layout;
-        layout.records.emplace_back(file.bytes(at, size), at, fileKind);
-        at += size;
-    }
+    layout.records = readRecords(file, at + headerSize);
+    return layout;
 }
 
 // The window the records set up before they draw, for a file without the placeable header.
@@ -145,8 +151,6 @@ Window firstWindow(const std::vector<Record> &records)
     return window;
 }
 
-QColor colour(const Record &r, qint64 at) { return QColor(r.u8(at), r.u8(at + 1), r.u8(at + 2)); }
-
 // Plays the records of one file. Parameters are 16-bit words after the record's header; many
 // records list their coordinates last to first.
 class WmfPlayer {
@@ -158,14 +162,14 @@ public:
     {
         r_ = &r;
         switch (r.u16(4)) {
-        case SetBkColor: player_.dc().backgroundColor = colour(r, 6); break;
-        case SetBkMode: player_.dc().opaqueBackground = word(0) == 2; break;
+        case SetBkColor: player_.dc().backgroundColor = r.colour(6); break;
+        case SetBkMode: player_.dc().opaqueBackground = word(0) == BackgroundOpaque; break;
         case SetMapModeRecord:
             if (!placeable_)
                 player_.setMapMode(word(0));
             break;
-        case SetPolyFillMode: player_.dc().fillRule = word(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case SetTextColor: player_.dc().textColor = colour(r, 6); break;
+        case SetPolyFillMode: player_.dc().fillRule = word(0) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case SetTextColor: player_.dc().textColor = r.colour(6); break;
         case SetTextAlign: player_.dc().textAlign = word(0); break;
         case SetWindowOrg: player_.setWindowOrg(point(1)); break;
         case SetWindowExt: player_.setWindowExt(QSizeF(param(1), param(0))); break;
@@ -184,7 +188,7 @@ public:
         case PatBlt: player_.bitmap(QRectF(point(5), QSizeF(param(3), param(2))), {}, {}, dword(0)); break;
         case SaveDc: player_.saveDc(); break;
         case RestoreDc: player_.restoreDc(param(0)); break;
-        case SetPixel: player_.setPixel(point(3), colour(r, 6)); break;
+        case SetPixel: player_.setPixel(point(3), r.colour(6)); break;
         case OffsetClipRgn: player_.offsetClip(point(1)); break;
         case TextOut: textOut(); break;
         case ExtTextOut: extTextOut(); break;
@@ -298,7 +302,7 @@ private:
     // The bitmap records name the source rectangle in the bitmap, the destination in logical units.
     void drawDib(qint64 dibAt, quint32 colourUse, QRectF dest, QRectF source, quint32 rop)
     {
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
         if (!dib)
             return;
         player_.bitmap(dest, dib->image, source, rop);
@@ -339,7 +343,7 @@ private:
     void stretchDib()
     {
         const qint64 dibAt = recordHeaderSize + 22;
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
         if (!dib)
             return;
         const QRectF dest(point(10), QSizeF(param(8), param(7)));
@@ -350,11 +354,11 @@ private:
     void setDibToDev()
     {
         const qint64 dibAt = recordHeaderSize + 18;
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
         if (!dib)
             return;
         const QSizeF size(param(6), param(5));
-        player_.bitmap(QRectF(point(8), size), dib->image, sourceFromBottom(*dib, QRectF(point(4), size)), 0x00CC0020);
+        player_.bitmap(QRectF(point(8), size), dib->image, sourceFromBottom(*dib, QRectF(point(4), size)), RopSrcCopy);
     }
 
     void selectObject(quint16 index)
@@ -390,28 +394,19 @@ private:
     void createPen()
     {
         const quint16 style = word(0);
-        objects_.add(Pen{style, double(std::abs(param(1))), colour(*r_, recordHeaderSize + 6), false, {}});
+        objects_.add(Pen{style, double(std::abs(param(1))), r_->colour(recordHeaderSize + 6), false, {}});
     }
 
     void createBrush()
     {
-        Brush brush;
-        brush.color = colour(*r_, recordHeaderSize + 2);
-        switch (word(0)) {
-        case 1: brush.kind = Brush::Kind::Null; break;
-        case 2:
-            brush.kind = Brush::Kind::Hatched;
-            brush.hatch = word(3);
-            break;
-        default: brush.kind = Brush::Kind::Solid; break;
-        }
-        objects_.add(brush);
+        const QColor colour = r_->colour(recordHeaderSize + 2);
+        objects_.add(logicalBrush(word(0), colour, [this] { return word(3); }));
     }
 
     void createDibPatternBrush()
     {
         const qint64 dibAt = recordHeaderSize + 4;
-        const std::optional<Dib> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
+        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
         Brush brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), false};
         objects_.add(brush);
     }

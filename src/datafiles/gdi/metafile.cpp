@@ -1,21 +1,14 @@
-#include "datafiles/metafile.h"
+#include "datafiles/gdi/metafile.h"
 
 #include "datafiles/error.h"
 #include "datafiles/gdi/player.h"
+#include "datafiles/picturesize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace gdi {
-
-namespace {
-
-// A picture pane shows a few hundred pixels; this much leaves room for a whole page at 96 dpi
-// and keeps a damaged header from asking for gigabytes.
-constexpr double largestSide = 10000;
-constexpr double largestArea = 25e6;
-
-} // namespace
 
 QImage blankPicture(QSizeF naturalSize, const char *fileKind)
 {
@@ -23,10 +16,8 @@ QImage blankPicture(QSizeF naturalSize, const char *fileKind)
     const double height = std::round(std::abs(naturalSize.height()));
     if (!std::isfinite(width) || !std::isfinite(height))
         throw DataError(std::string(fileKind) + " picture has no size in numbers");
-    if (width > largestSide || height > largestSide || width * height > largestArea)
-        throw DataError(std::string(fileKind) + " picture of " + std::to_string(std::llround(std::min(width, 1e15)))
-                        + " × " + std::to_string(std::llround(std::min(height, 1e15)))
-                        + " pixels is larger than the 10000 × 10000 and 25 million pixels allowed");
+    // Clamped only so that a side converts to a whole number; a side that large is refused.
+    checkPictureSize(std::llround(std::min(width, 1e15)), std::llround(std::min(height, 1e15)));
     if (width < 1 || height < 1)
         throw DataError(std::string(fileKind) + " picture has no area");
     QImage picture(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
