@@ -11,7 +11,7 @@
 // An error would fail at the till (a lookup, a sign-in or a command ends in an error box, or a
 // product can never be sold); a warning is something the till does that the shop's owner would
 // not expect.
-enum class Severity { error, warning };
+enum class Severity { Error, Warning };
 
 struct Finding {
     Severity severity;

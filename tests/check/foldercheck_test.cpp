@@ -112,8 +112,8 @@ std::string listed(const FolderReport &report)
     return text;
 }
 
-constexpr Severity error = Severity::error;
-constexpr Severity warning = Severity::warning;
+constexpr Severity error = Severity::Error;
+constexpr Severity warning = Severity::Warning;
 const QString list = QStringLiteral("data.txt");
 const QString headerTemplate = QStringLiteral("uctenka.txt");
 

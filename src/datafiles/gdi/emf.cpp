@@ -138,8 +138,8 @@ public:
         case SetBkMode: dc.opaqueBackground = r.u32(8) == BackgroundOpaque; break;
         case SetPolyFillMode: dc.fillRule = r.u32(8) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
         case SetTextAlign: dc.textAlign = r.u32(8); break;
-        case SetTextColor: dc.textColor = r.colour(8); break;
-        case SetBkColor: dc.backgroundColor = r.colour(8); break;
+        case SetTextColor: dc.textColour = r.colour(8); break;
+        case SetBkColor: dc.backgroundColour = r.colour(8); break;
         case SetArcDirection: dc.clockwiseArcs = r.u32(8) == ArcsClockwise; break;
         case OffsetClipRgn: player_.offsetClip(point(8)); break;
         case MoveToEx: player_.moveTo(point(8)); break;

@@ -162,14 +162,14 @@ public:
     {
         r_ = &r;
         switch (r.u16(4)) {
-        case SetBkColor: player_.dc().backgroundColor = r.colour(6); break;
+        case SetBkColor: player_.dc().backgroundColour = r.colour(6); break;
         case SetBkMode: player_.dc().opaqueBackground = word(0) == BackgroundOpaque; break;
         case SetMapModeRecord:
             if (!placeable_)
                 player_.setMapMode(word(0));
             break;
         case SetPolyFillMode: player_.dc().fillRule = word(0) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case SetTextColor: player_.dc().textColor = r.colour(6); break;
+        case SetTextColor: player_.dc().textColour = r.colour(6); break;
         case SetTextAlign: player_.dc().textAlign = word(0); break;
         case SetWindowOrg: player_.setWindowOrg(point(1)); break;
         case SetWindowExt: player_.setWindowExt(QSizeF(param(1), param(0))); break;
