@@ -45,7 +45,7 @@ struct FolderReport {
 // The folder itself cannot be read: there is nothing to check.
 class FolderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FolderError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
 // How far a long step has come: `done` of `total` units of the named file.

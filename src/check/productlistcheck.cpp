@@ -186,9 +186,8 @@ private:
             findings_.error(listFile, line,
                             QStringLiteral("kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
                                            "%3 znaků")
-                                .arg(shown(text))
-                                .arg(text.size())
-                                .arg(watchThreshold + 1));
+                                .arg(shown(text), QString::number(text.size()),
+                                     QString::number(watchThreshold + 1)));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')
@@ -201,8 +200,7 @@ private:
             findings_.warning(listFile, line,
                               QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
                                              "každý záznam a platí cena toho posledního")
-                                  .arg(shown(text))
-                                  .arg(place.line));
+                                  .arg(shown(text), QString::number(place.line)));
     }
 
     void checkPrice(const std::string &text, qint64 line)

@@ -24,7 +24,7 @@ enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBi
 
 constexpr qint64 fileHeaderSize = 14;
 
-[[noreturn]] void refuse(const QString &reason) { throw DataError(reason.toStdString()); }
+[[noreturn]] void refuse(const QString &reason) { throw DataError(reason); }
 
 [[noreturn]] void refuseTruncated() { refuse(QStringLiteral("The bitmap file is truncated")); }
 

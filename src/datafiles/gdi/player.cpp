@@ -172,7 +172,8 @@ void Player::select(const Object &object)
 void Player::saveDc()
 {
     if (saved_.size() >= savedStateLimit)
-        throw DataError("Metafile saves more than " + std::to_string(savedStateLimit) + " drawing states");
+        throw DataError(
+            QStringLiteral("Metafile saves more than %1 drawing states").arg(savedStateLimit));
     saved_.push_back(dc_);
 }
 

@@ -88,12 +88,12 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
         if (at == file.size())
             throw DataError("Metafile ends without its end record");
         if (!file.has(at, recordHeaderSize))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+            throw DataError(QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         const qint64 size = qint64(file.u32(at)) * 2;
         if (size < recordHeaderSize)
-            throw DataError("Metafile record at offset " + std::to_string(at) + " has an impossible size");
+            throw DataError(QStringLiteral("Metafile record at offset %1 has an impossible size").arg(at));
         if (!file.has(at, size))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+            throw DataError(QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         if (file.u16(at + 4) == EndOfFile)
             return records;
         records.emplace_back(file.bytes(at, size), at, fileKind);
