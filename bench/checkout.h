@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    ProgramWindows windows;
+    ProgramWindows windows_;
 };
 
 // The codes of "CODE,CODE,...", scanned in turn.

@@ -67,18 +67,20 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::BindEvents()
 {
-    bindClicks(this, {
+    const ClickBinding<TForm1> clicks[] = {
         {&TForm1::Button1, &TForm1::Button1Click},
         {&TForm1::Button2, &TForm1::Button2Click},
         {&TForm1::Button3, &TForm1::Button3Click},
-    });
+    };
+    bindClicks(this, clicks);
     // timer, interval in ms, enabled at start, tick handler
-    createTimers(this, {
+    const TimerBinding<TForm1> timers[] = {
         {&TForm1::Timer1, 10, true, &TForm1::Timer1Timer},
         {&TForm1::Timer2, 1000, false, &TForm1::Timer2Timer},
         {&TForm1::Timer3, 1, true, &TForm1::Timer3Timer},
         {&TForm1::Timer4, 1000, true, &TForm1::Timer4Timer},
-    });
+    };
+    createTimers(this, timers);
 }
 
 // Every scan must land in the code field, whichever way the window comes up.

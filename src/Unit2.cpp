@@ -20,14 +20,16 @@ TForm2::TForm2(QWidget *parent)
 
 void TForm2::BindEvents()
 {
-    bindClicks(this, {
+    const ClickBinding<TForm2> clicks[] = {
         {&TForm2::Button1, &TForm2::Button1Click},
-    });
+    };
+    bindClicks(this, clicks);
     // timer, interval in ms, enabled at start, tick handler
-    createTimers(this, {
+    const TimerBinding<TForm2> timers[] = {
         {&TForm2::Timer1, 1, true, &TForm2::Timer1Timer},
         {&TForm2::Timer2, 10, true, &TForm2::Timer2Timer},
-    });
+    };
+    createTimers(this, timers);
 }
 
 // The cashier window goes away like any secondary window; but with the checkout window hidden

@@ -5,12 +5,12 @@
 
 void Findings::error(const QString &file, qint64 line, const QString &text)
 {
-    findings_.push_back({Severity::error, file, line, text});
+    findings_.push_back({Severity::Error, file, line, text});
 }
 
 void Findings::warning(const QString &file, qint64 line, const QString &text)
 {
-    findings_.push_back({Severity::warning, file, line, text});
+    findings_.push_back({Severity::Warning, file, line, text});
 }
 
 void Findings::sortByPlace()
@@ -23,7 +23,7 @@ void Findings::sortByPlace()
 qint64 Findings::errorCount() const
 {
     return std::count_if(findings_.begin(), findings_.end(),
-                         [](const Finding &finding) { return finding.severity == Severity::error; });
+                         [](const Finding &finding) { return finding.severity == Severity::Error; });
 }
 
 qint64 Findings::warningCount() const
@@ -40,7 +40,7 @@ QString findingLine(const Finding &finding)
 {
     const QString place = finding.line > 0 ? QStringLiteral("%1:%2").arg(finding.file).arg(finding.line)
                                            : finding.file;
-    const QString severity = finding.severity == Severity::error ? QStringLiteral("chyba")
+    const QString severity = finding.severity == Severity::Error ? QStringLiteral("chyba")
                                                                  : QStringLiteral("varování");
     return QStringLiteral("%1: %2: %3").arg(place, severity, finding.text);
 }

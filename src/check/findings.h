@@ -11,7 +11,7 @@
 // An error would fail at the till (a lookup, a sign-in or a command ends in an error box, or a
 // product can never be sold); a warning is something the till does that the shop's owner would
 // not expect.
-enum class Severity { error, warning };
+enum class Severity { Error, Warning };
 
 struct Finding {
     Severity severity;
@@ -45,7 +45,7 @@ struct FolderReport {
 // The folder itself cannot be read: there is nothing to check.
 class FolderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FolderError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
 // How far a long step has come: `done` of `total` units of the named file.

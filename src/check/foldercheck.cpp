@@ -21,11 +21,11 @@ void checkReadableFolder(const QString &folder)
 {
     const QFileInfo info(folder);
     if (!info.exists())
-        throw FolderError(QStringLiteral("složka „%1“ neexistuje").arg(folder).toStdString());
+        throw FolderError(QStringLiteral("složka „%1“ neexistuje").arg(folder));
     if (!info.isDir())
-        throw FolderError(QStringLiteral("„%1“ není složka").arg(folder).toStdString());
+        throw FolderError(QStringLiteral("„%1“ není složka").arg(folder));
     if (!info.isReadable() || !info.isExecutable() || !QDir(folder).isReadable())
-        throw FolderError(QStringLiteral("složku „%1“ nelze číst").arg(folder).toStdString());
+        throw FolderError(QStringLiteral("složku „%1“ nelze číst").arg(folder));
 }
 
 bool hasMarkerLine(TextFile &headerTemplate)

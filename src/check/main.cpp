@@ -45,7 +45,7 @@ public:
                 return;
             file_ = file;
             percent_ = percent;
-            const QByteArray line = QStringLiteral("\r\033[K%1 %2 %").arg(file).arg(percent).toUtf8();
+            const QByteArray line = QStringLiteral("\r\033[K%1 %2 %").arg(file, QString::number(percent)).toUtf8();
             std::fputs(line.constData(), stderr);
         };
     }

@@ -78,11 +78,8 @@ void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
         findings.warning(file, picture.line,
                          QStringLiteral("obrázek „%1“ má %2 × %3 pixelů, %4 jen %5 × %6: ukáže se jen jeho levý "
                                         "horní roh%7")
-                             .arg(picture.path)
-                             .arg(image.width())
-                             .arg(image.height())
-                             .arg(QString::fromUtf8(picture.pane.name))
-                             .arg(picture.pane.width)
-                             .arg(picture.pane.height)
-                             .arg(records));
+                             .arg(picture.path, QString::number(image.width()),
+                                  QString::number(image.height()), QString::fromUtf8(picture.pane.name),
+                                  QString::number(picture.pane.width),
+                                  QString::number(picture.pane.height), records));
 }

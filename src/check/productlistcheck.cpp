@@ -24,12 +24,12 @@ const QString listFile = QStringLiteral("data.txt");
 constexpr std::size_t watchThreshold = 8;
 constexpr qint64 linesPerProgressReport = qint64(1) << 16;
 
-enum Field { code, name, price, picture, fieldCount };
+enum Field { Code, Name, Price, Picture, FieldCount };
 
 // A field's name as the subject of a sentence, and as its object ("vezme ho jako cenu").
-const std::array<QString, fieldCount> fieldNames = {QStringLiteral("kód"), QStringLiteral("název"),
+const std::array<QString, FieldCount> fieldNames = {QStringLiteral("kód"), QStringLiteral("název"),
                                                      QStringLiteral("cena"), QStringLiteral("obrázek")};
-const std::array<QString, fieldCount> fieldObjects = {QStringLiteral("kód"), QStringLiteral("název"),
+const std::array<QString, FieldCount> fieldObjects = {QStringLiteral("kód"), QStringLiteral("název"),
                                                        QStringLiteral("cenu"), QStringLiteral("obrázek")};
 
 // A record as the list's author meant it: four lines from a code line on. An empty line where a
@@ -38,7 +38,7 @@ const std::array<QString, fieldCount> fieldObjects = {QStringLiteral("kód"), QS
 struct Record {
     qint64 firstLine = 0;
     int lines = 0;
-    std::array<std::string, fieldCount> fields;
+    std::array<std::string, FieldCount> fields;
 
     qint64 lineOf(int field) const { return firstLine + field; }
 };
@@ -60,7 +60,7 @@ void readRecords(const std::string &path, qint64 totalLines, const ProgressRepor
         if (record.lines == 0)
             record.firstLine = line;
         record.fields[record.lines++] = std::move(text);
-        if (record.lines == fieldCount) {
+        if (record.lines == FieldCount) {
             visit(record);
             record.lines = 0;
         }
@@ -118,16 +118,16 @@ private:
 class ProductListCheck {
 public:
     ProductListCheck(QChar separator, qint64 lines, PictureCheck &pictures, Findings &findings)
-        : separator_(separator), pictures_(pictures), findings_(findings), codes_(lines / fieldCount)
+        : separator_(separator), pictures_(pictures), findings_(findings), codes_(lines / FieldCount)
     {
     }
 
     void checkRecord(const Record &record)
     {
         ++records_;
-        if (record.lines < fieldCount)
+        if (record.lines < FieldCount)
             reportCutShort(record);
-        for (int field = name; field < record.lines; ++field)
+        for (int field = Name; field < record.lines; ++field)
             if (record.fields[field].empty())
                 findings_.error(listFile, record.lineOf(field),
                                 QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1: pokladna ho vezme jako %2 "
@@ -135,10 +135,10 @@ public:
                                     .arg(record.firstLine)
                                     .arg(fieldObjects[field]));
         checkCode(record);
-        if (record.lines > price && !record.fields[price].empty())
-            checkPrice(record.fields[price], record.lineOf(price));
-        if (record.lines > picture && !record.fields[picture].empty())
-            pictures_.addNamed(record.fields[picture], record.lineOf(picture));
+        if (record.lines > Price && !record.fields[Price].empty())
+            checkPrice(record.fields[Price], record.lineOf(Price));
+        if (record.lines > Picture && !record.fields[Picture].empty())
+            pictures_.addNamed(record.fields[Picture], record.lineOf(Picture));
     }
 
     // The lookup compares every line it reads with the scanned code, except the three it takes
@@ -147,13 +147,13 @@ public:
     // lines after it.
     void checkOtherMatches(const Record &record)
     {
-        for (int field = name; field < record.lines; ++field) {
+        for (int field = Name; field < record.lines; ++field) {
             const std::string &text = record.fields[field];
-            CodePlace *const place = text == record.fields[code] ? nullptr : codes_.find(text);
+            CodePlace *const place = text == record.fields[Code] ? nullptr : codes_.find(text);
             if (!place)
                 continue;
             const qint64 line = record.lineOf(field);
-            if (place->lastMatch > 0 && line - place->lastMatch < fieldCount)
+            if (place->lastMatch > 0 && line - place->lastMatch < FieldCount)
                 continue;
             place->lastMatch = line;
             findings_.warning(listFile, line,
@@ -172,7 +172,7 @@ private:
     void reportCutShort(const Record &record)
     {
         QStringList missing;
-        for (int field = record.lines; field < fieldCount; ++field)
+        for (int field = record.lines; field < FieldCount; ++field)
             missing.append(fieldNames[field]);
         findings_.error(listFile, record.firstLine,
                         QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1").arg(missing.join(u", ")));
@@ -180,15 +180,14 @@ private:
 
     void checkCode(const Record &record)
     {
-        const std::string &text = record.fields[code];
+        const std::string &text = record.fields[Code];
         const qint64 line = record.firstLine;
         if (!scannable(text)) {
             findings_.error(listFile, line,
                             QStringLiteral("kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
                                            "%3 znaků")
-                                .arg(shown(text))
-                                .arg(text.size())
-                                .arg(watchThreshold + 1));
+                                .arg(shown(text), QString::number(text.size()),
+                                     QString::number(watchThreshold + 1)));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')
@@ -201,8 +200,7 @@ private:
             findings_.warning(listFile, line,
                               QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
                                              "každý záznam a platí cena toho posledního")
-                                  .arg(shown(text))
-                                  .arg(place.line));
+                                  .arg(shown(text), QString::number(place.line)));
     }
 
     void checkPrice(const std::string &text, qint64 line)

@@ -149,7 +149,7 @@ long double amountToNumber(const QString &text, QChar decimalSeparator)
         if (!(errno == ERANGE && std::isinf(value)))
             return value;
     }
-    throw DataError("'" + text.toStdString() + "' is not a valid floating point value");
+    throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
 long double amountToNumber(const QString &text)

@@ -24,7 +24,7 @@ enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBi
 
 constexpr qint64 fileHeaderSize = 14;
 
-[[noreturn]] void refuse(const QString &reason) { throw DataError(reason.toStdString()); }
+[[noreturn]] void refuse(const QString &reason) { throw DataError(reason); }
 
 [[noreturn]] void refuseTruncated() { refuse(QStringLiteral("The bitmap file is truncated")); }
 
@@ -49,21 +49,21 @@ class Channel {
 public:
     Channel() = default;
     explicit Channel(quint32 mask)
-        : mask(mask), shift(mask ? std::countr_zero(mask) : 0),
-          width(std::bit_width(mask >> shift))
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0),
+          width_(std::bit_width(mask >> shift_))
     {
     }
-    bool present() const { return mask != 0; }
+    bool present() const { return mask_ != 0; }
     int operator()(quint32 pixel) const
     {
-        const quint32 value = (pixel & mask) >> shift;
-        return int(width <= 8 ? value << (8 - width) : value >> (width - 8)) & 0xff;
+        const quint32 value = (pixel & mask_) >> shift_;
+        return int(width_ <= 8 ? value << (8 - width_) : value >> (width_ - 8)) & 0xff;
     }
 
 private:
-    quint32 mask = 0;
-    int shift = 0;
-    int width = 0;
+    quint32 mask_ = 0;
+    int shift_ = 0;
+    int width_ = 0;
 };
 
 struct Masks {
@@ -279,7 +279,7 @@ class RleDecoder {
 public:
     RleDecoder(const BitmapBytes &stream, const Header &header, const Palette &palette,
                QImage &picture)
-        : stream(stream), header(header), palette(palette), picture(picture)
+        : stream_(stream), header_(header), palette_(palette), picture_(picture)
     {
     }
     void run();
@@ -287,43 +287,43 @@ public:
 private:
     quint8 next()
     {
-        if (!stream.has(at, 1))
+        if (!stream_.has(at_, 1))
             refuse(QStringLiteral("Broken RLE data: it ends before the end-of-bitmap marker"));
-        return stream.u8(at++);
+        return stream_.u8(at_++);
     }
     // Some writers code a row's padding too (ImageMagick does), so pixels past the right edge
     // are dropped; pixels above the last row mean the stream is broken.
     void put(int index)
     {
-        if (row >= header.height)
+        if (row_ >= header_.height)
             refuse(QStringLiteral("Broken RLE data: pixels outside the picture"));
-        if (x < header.width)
-            rowOf(picture, header, row)[x] = palette[index];
-        ++x;
+        if (x_ < header_.width)
+            rowOf(picture_, header_, row_)[x_] = palette_[index];
+        ++x_;
     }
     void repeat(int count, quint8 value);
     void literal(int count);
     void move(qint64 right, qint64 up);
 
-    const BitmapBytes &stream;
-    const Header &header;
-    const Palette &palette;
-    QImage &picture;
-    qint64 at = 0;
-    qint64 x = 0;
-    qint64 row = 0;
+    const BitmapBytes &stream_;
+    const Header &header_;
+    const Palette &palette_;
+    QImage &picture_;
+    qint64 at_ = 0;
+    qint64 x_ = 0;
+    qint64 row_ = 0;
 };
 
 void RleDecoder::run()
 {
-    picture.fill(palette[0]);
+    picture_.fill(palette_[0]);
     for (;;) {
         const int count = next();
         const quint8 value = next();
         if (count > 0)
             repeat(count, value);
         else if (value == 0)
-            move(-x, 1);
+            move(-x_, 1);
         else if (value == 1)
             return;
         else if (value == 2) {
@@ -337,15 +337,15 @@ void RleDecoder::run()
 void RleDecoder::repeat(int count, quint8 value)
 {
     for (int i = 0; i < count; ++i)
-        put(header.bits == 8 ? value : (i % 2 ? value & 0xf : value >> 4));
+        put(header_.bits == 8 ? value : (i % 2 ? value & 0xf : value >> 4));
 }
 
 void RleDecoder::literal(int count)
 {
-    const int bytes = header.bits == 8 ? count : (count + 1) / 2;
+    const int bytes = header_.bits == 8 ? count : (count + 1) / 2;
     quint8 value = 0;
     for (int i = 0; i < count; ++i) {
-        if (header.bits == 8)
+        if (header_.bits == 8)
             put(next());
         else {
             if (i % 2 == 0)
@@ -359,9 +359,9 @@ void RleDecoder::literal(int count)
 
 void RleDecoder::move(qint64 right, qint64 up)
 {
-    x += right;
-    row += up;
-    if (row > header.height)
+    x_ += right;
+    row_ += up;
+    if (row_ > header_.height)
         refuse(QStringLiteral("Broken RLE data: a move outside the picture"));
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include <stdexcept>
 #include <string>
 
 // A failure of a data-folder operation (opening a file, converting an amount, loading a picture).
-// The text is UTF-8 and is what the cashier reads in the error box.
+// The text is UTF-8 and is what the cashier reads in the error box. A fixed text is given as it
+// reads; a text with parts is one pattern whose %1, %2 arg() fills, so the sentence reads whole.
 class DataError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit DataError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };

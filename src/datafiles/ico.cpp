@@ -8,7 +8,6 @@
 #include <QImageReader>
 #include <QtEndian>
 
-#include <string>
 #include <vector>
 
 // The icon's directory is read here, to refuse a damaged file with a clear text and to choose the
@@ -61,7 +60,7 @@ std::vector<IconEntry> readDirectory(const IconBytes &bytes)
     if (count == 0)
         throw DataError("Icon file holds no image");
     if (directoryHeaderSize + count * directoryEntrySize > bytes.size())
-        throw DataError("Icon directory of " + std::to_string(count) + " images overruns the file");
+        throw DataError(QStringLiteral("Icon directory of %1 images overruns the file").arg(count));
 
     std::vector<IconEntry> entries;
     for (int i = 0; i < count; ++i) {
@@ -69,7 +68,7 @@ std::vector<IconEntry> readDirectory(const IconBytes &bytes)
         const quint32 size = bytes.u32(at + 8);
         const quint32 offset = bytes.u32(at + 12);
         if (size == 0 || offset < quint32(directoryHeaderSize) || !bytes.has(offset, size))
-            throw DataError("Icon image " + std::to_string(i + 1) + " overruns the file");
+            throw DataError(QStringLiteral("Icon image %1 overruns the file").arg(i + 1));
         const int width = bytes.u8(at);
         const int height = bytes.u8(at + 1);
         entries.push_back({width == 0 ? 256 : width, height == 0 ? 256 : height,
@@ -118,12 +117,12 @@ QImage decodeIco(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "ico");
     if (!reader.canRead())
-        throw DataError("Icon file cannot be read: " + reader.errorString().toStdString());
+        throw DataError(QStringLiteral("Icon file cannot be read: %1").arg(reader.errorString()));
     if (!reader.jumpToImage(index))
-        throw DataError("Icon image " + std::to_string(index + 1) + " cannot be reached");
+        throw DataError(QStringLiteral("Icon image %1 cannot be reached").arg(index + 1));
     QImage image = reader.read();
     if (image.isNull())
-        throw DataError("Icon image " + std::to_string(index + 1) + " cannot be decoded: "
-                        + reader.errorString().toStdString());
+        throw DataError(QStringLiteral("Icon image %1 cannot be decoded: %2")
+                            .arg(QString::number(index + 1), reader.errorString()));
     return image.convertToFormat(QImage::Format_ARGB32);
 }

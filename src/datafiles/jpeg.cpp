@@ -57,19 +57,19 @@ class JpegReader {
 public:
     JpegReader()
     {
-        info.err = jpeg_std_error(&errors.base);
-        errors.base.error_exit = jumpBack;
-        errors.base.emit_message = onMessage;
-        errors.base.output_message = ignoreOutput;
-        jpeg_create_decompress(&info);
+        info_.err = jpeg_std_error(&errors_.base);
+        errors_.base.error_exit = jumpBack;
+        errors_.base.emit_message = onMessage;
+        errors_.base.output_message = ignoreOutput;
+        jpeg_create_decompress(&info_);
     }
-    ~JpegReader() { jpeg_destroy_decompress(&info); }
+    ~JpegReader() { jpeg_destroy_decompress(&info_); }
     JpegReader(const JpegReader &) = delete;
     JpegReader &operator=(const JpegReader &) = delete;
 
     // Returns false with message() set when libjpeg refuses the data.
     bool decode(const QByteArray &bytes);
-    const char *message() const { return errors.message; }
+    const char *message() const { return errors_.message; }
     QImage picture;
 
 private:
@@ -77,22 +77,22 @@ private:
     void readRows();
     void readCmykRows();
 
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    std::vector<JSAMPLE> cmykRow;
+    jpeg_decompress_struct info_{};
+    ErrorManager errors_{};
+    std::vector<JSAMPLE> cmykRow_;
 };
 
 bool JpegReader::decode(const QByteArray &bytes)
 {
-    if (setjmp(errors.jump))
+    if (setjmp(errors_.jump))
         return false;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+    jpeg_mem_src(&info_, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    checkPictureSize(info.image_width, info.image_height);
+    jpeg_read_header(&info_, TRUE);
+    checkPictureSize(info_.image_width, info_.image_height);
     chooseOutput();
-    jpeg_start_decompress(&info);
-    if (info.out_color_space == JCS_CMYK)
+    jpeg_start_decompress(&info_);
+    if (info_.out_color_space == JCS_CMYK)
         readCmykRows();
     else
         readRows();
@@ -108,31 +108,31 @@ constexpr J_COLOR_SPACE pictureLayout =
 
 void JpegReader::chooseOutput()
 {
-    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = inks ? JCS_CMYK : pictureLayout;
-    picture = QImage(info.image_width, info.image_height, QImage::Format_ARGB32);
+    const bool inks = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+    info_.out_color_space = inks ? JCS_CMYK : pictureLayout;
+    picture = QImage(info_.image_width, info_.image_height, QImage::Format_ARGB32);
     if (picture.isNull())
         throw DataError("Not enough memory for the picture");
     if (inks)
-        cmykRow.resize(std::size_t(info.image_width) * 4);
+        cmykRow_.resize(std::size_t(info_.image_width) * 4);
 }
 
 void JpegReader::readRows()
 {
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = picture.scanLine(int(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
+    while (info_.output_scanline < info_.output_height) {
+        JSAMPROW row = picture.scanLine(int(info_.output_scanline));
+        jpeg_read_scanlines(&info_, &row, 1);
     }
 }
 
 void JpegReader::readCmykRows()
 {
-    const bool inverted = info.saw_Adobe_marker;
-    while (info.output_scanline < info.output_height) {
-        auto *target = reinterpret_cast<QRgb *>(picture.scanLine(int(info.output_scanline)));
-        JSAMPROW row = cmykRow.data();
-        jpeg_read_scanlines(&info, &row, 1);
-        for (JDIMENSION x = 0; x < info.output_width; ++x) {
+    const bool inverted = info_.saw_Adobe_marker;
+    while (info_.output_scanline < info_.output_height) {
+        auto *target = reinterpret_cast<QRgb *>(picture.scanLine(int(info_.output_scanline)));
+        JSAMPROW row = cmykRow_.data();
+        jpeg_read_scanlines(&info_, &row, 1);
+        for (JDIMENSION x = 0; x < info_.output_width; ++x) {
             const JSAMPLE *ink = row + 4 * x;
             target[x] = rgbFromCmyk(ink[0], ink[1], ink[2], ink[3], inverted);
         }

@@ -114,11 +114,11 @@ POKLADNA_AVX2 std::size_t findAvx2(const char *data, std::size_t from, std::size
 
 LineSearch resolve(LineSearch search)
 {
-    if (search != LineSearch::fastest)
+    if (search != LineSearch::Fastest)
         return search;
-    static const LineSearch fastest = canRun(LineSearch::avx2) ? LineSearch::avx2
-                                      : canRun(LineSearch::sse2) ? LineSearch::sse2
-                                                                 : LineSearch::plain;
+    static const LineSearch fastest = canRun(LineSearch::Avx2) ? LineSearch::Avx2
+                                      : canRun(LineSearch::Sse2) ? LineSearch::Sse2
+                                                                 : LineSearch::Plain;
     return fastest;
 }
 
@@ -127,13 +127,13 @@ LineSearch resolve(LineSearch search)
 bool canRun(LineSearch search)
 {
     switch (search) {
-    case LineSearch::plain:
-    case LineSearch::fastest:
+    case LineSearch::Plain:
+    case LineSearch::Fastest:
         return true;
 #ifdef POKLADNA_VECTOR_SEARCH
-    case LineSearch::sse2:
+    case LineSearch::Sse2:
         return true;
-    case LineSearch::avx2:
+    case LineSearch::Avx2:
         return __builtin_cpu_supports("avx2");
 #else
     default:
@@ -149,8 +149,8 @@ std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_
 #ifdef POKLADNA_VECTOR_SEARCH
     // The whole blocks first; the few positions short of a block are left to the plain search.
     const LineSearch chosen = resolve(search);
-    if (chosen != LineSearch::plain) {
-        const std::size_t lf = chosen == LineSearch::avx2 ? findAvx2(data, from, to, line) : findSse2(data, from, to, line);
+    if (chosen != LineSearch::Plain) {
+        const std::size_t lf = chosen == LineSearch::Avx2 ? findAvx2(data, from, to, line) : findSse2(data, from, to, line);
         if (lf != to)
             return lf;
         from += (to - from) / blockSize * blockSize;

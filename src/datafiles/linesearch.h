@@ -7,7 +7,7 @@
 // every line.
 
 // The instructions the search runs on; `fastest` picks the best one this processor has.
-enum class LineSearch { plain, sse2, avx2, fastest };
+enum class LineSearch { Plain, Sse2, Avx2, Fastest };
 
 // Whether this build and processor can run `search`.
 bool canRun(LineSearch search);
@@ -15,4 +15,4 @@ bool canRun(LineSearch search);
 // The first position p in [from, to) holding an LF that is followed by `line` and then by a CR or
 // an LF; `to` when there is none. The bytes up to to + line.size() must be in the buffer.
 std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_t to, std::string_view line,
-                                  LineSearch search = LineSearch::fastest);
+                                  LineSearch search = LineSearch::Fastest);

@@ -53,13 +53,11 @@ QByteArray readWholeFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DataError(QStringLiteral("Cannot open file \"%1\". %2")
-                            .arg(fullPath(path), openFailureReason(file))
-                            .toStdString());
+                            .arg(fullPath(path), openFailureReason(file)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw DataError(QStringLiteral("Cannot read file \"%1\". %2")
-                            .arg(fullPath(path), file.errorString())
-                            .toStdString());
+                            .arg(fullPath(path), file.errorString()));
     return bytes;
 }
 
@@ -79,7 +77,6 @@ QImage loadPicture(const QString &path)
     const QString extension = pictureExtension(path);
     const Decoder decode = decoderFor(extension);
     if (!decode)
-        throw DataError(
-            QStringLiteral("Unknown picture file extension (.%1)").arg(extension).toStdString());
+        throw DataError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     return decode(readWholeFile(path));
 }

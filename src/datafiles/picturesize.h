@@ -23,6 +23,5 @@ inline void checkPictureSize(qint64 width, qint64 height)
         || width * height > largestPicturePixels)
         throw DataError(QStringLiteral("The picture is too large (%1 x %2 pixels)")
                             .arg(width)
-                            .arg(height)
-                            .toStdString());
+                            .arg(height));
 }

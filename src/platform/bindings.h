@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QPushButton>
 
-#include <initializer_list>
+#include <span>
+#include <type_traits>
 
 // The binding tables of a window: which handler a button's clicks and a timer's ticks go to. Every
-// handler runs guarded.
+// handler runs guarded. A window writes its tables as named arrays, one row a line, and passes them
+// whole; the window type comes from the window alone.
 
 // One row of a window's binding table: a button's clicks go to a handler.
 template <class Form>
@@ -29,7 +31,7 @@ struct TimerBinding {
 };
 
 template <class Form>
-void bindClicks(Form *form, std::initializer_list<ClickBinding<Form>> table)
+void bindClicks(Form *form, std::type_identity_t<std::span<const ClickBinding<Form>>> table)
 {
     for (const ClickBinding<Form> &row : table)
         QObject::connect(form->*row.button, &QPushButton::clicked, form,
@@ -37,7 +39,7 @@ void bindClicks(Form *form, std::initializer_list<ClickBinding<Form>> table)
 }
 
 template <class Form>
-void createTimers(Form *form, std::initializer_list<TimerBinding<Form>> table)
+void createTimers(Form *form, std::type_identity_t<std::span<const TimerBinding<Form>>> table)
 {
     for (const TimerBinding<Form> &row : table) {
         auto *timer = new Timer(row.intervalMs, form);

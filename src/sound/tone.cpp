@@ -37,14 +37,14 @@ void renderToneBlock(std::span<std::int16_t> block, int frequencyHz, std::int64_
                      std::int64_t totalSamples, int sampleRate)
 {
     const std::int64_t fadeSamples =
-        std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * kToneFadeMs / 1000, totalSamples / 2);
+        std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * toneFadeMs / 1000, totalSamples / 2);
     for (std::size_t i = 0; i < block.size(); ++i) {
         const std::int64_t n = firstSample + static_cast<std::int64_t>(i);
         // The phase is reduced in whole numbers, so it stays exact however far into the tone.
         const auto cycleStep = static_cast<std::int64_t>(frequencyHz) * n % sampleRate;
         const double phase = 2.0 * std::numbers::pi * static_cast<double>(cycleStep) / sampleRate;
         const double gain = fadeGain(std::min(n, totalSamples - 1 - n), fadeSamples);
-        block[i] = static_cast<std::int16_t>(std::lround(kToneAmplitude * gain * std::sin(phase)));
+        block[i] = static_cast<std::int16_t>(std::lround(toneAmplitude * gain * std::sin(phase)));
     }
 }
 
@@ -69,9 +69,9 @@ void FallbackToneDevice::play(int frequencyHz, int durationMs)
         return;
     }
     const std::int64_t total = toneSampleCount(durationMs);
-    std::vector<std::int16_t> block(kToneBlockSamples);
-    for (std::int64_t first = 0; first < total; first += kToneBlockSamples) {
-        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kToneBlockSamples, total - first));
+    std::vector<std::int16_t> block(toneBlockSamples);
+    for (std::int64_t first = 0; first < total; first += toneBlockSamples) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(toneBlockSamples, total - first));
         const std::span<std::int16_t> samples(block.data(), count);
         renderToneBlock(samples, frequencyHz, first, total);
         if (!writeToAnyOutput(samples)) {

@@ -31,26 +31,26 @@ std::unique_ptr<ToneDevice> openSystemToneDevice();
 // ---- What the system's device is built from (tests use these pieces directly) ----
 
 // Every output is opened for 16-bit signed mono samples at this rate.
-inline constexpr int kToneSampleRate = 48000;
+inline constexpr int toneSampleRate = 48000;
 // Peak of the sine, well below full scale so that a beep is not harsh.
-inline constexpr std::int16_t kToneAmplitude = 13000;
+inline constexpr std::int16_t toneAmplitude = 13000;
 // Length of the fade-in and fade-out that keep the tone from clicking.
-inline constexpr int kToneFadeMs = 5;
+inline constexpr int toneFadeMs = 5;
 // Samples rendered and written at a time (about 21 ms): however long a tone, no more are held.
-inline constexpr std::size_t kToneBlockSamples = 1024;
+inline constexpr std::size_t toneBlockSamples = 1024;
 
 // Whether a tone can sound at all: a frequency above zero and below half the sample rate, and a
 // duration above zero. Anything else is silently skipped.
-bool isPlayableTone(int frequencyHz, int durationMs, int sampleRate = kToneSampleRate);
+bool isPlayableTone(int frequencyHz, int durationMs, int sampleRate = toneSampleRate);
 
 // The number of samples of a tone of the given duration (zero for a duration of zero or less).
-std::int64_t toneSampleCount(int durationMs, int sampleRate = kToneSampleRate);
+std::int64_t toneSampleCount(int durationMs, int sampleRate = toneSampleRate);
 
 // Fills `block` with samples [firstSample, firstSample + block.size()) of a tone `totalSamples`
 // long: a sine of the given frequency, faded in and out. Rendering a tone block by block gives the
 // same samples as rendering it in one piece, so a long tone never needs all its samples at once.
 void renderToneBlock(std::span<std::int16_t> block, int frequencyHz, std::int64_t firstSample,
-                     std::int64_t totalSamples, int sampleRate = kToneSampleRate);
+                     std::int64_t totalSamples, int sampleRate = toneSampleRate);
 
 // A failure of a sound output, with the reason as the sound library gave it.
 class SoundError : public std::runtime_error {

@@ -9,11 +9,11 @@
 namespace {
 // The buffer the server keeps ahead of the speaker. Its default is about two seconds, which made
 // a 100 ms beep take two seconds to drain, so the stream asks for a small one.
-constexpr pa_usec_t kPulseTargetUs = 30'000;
-constexpr pa_usec_t kPulseRequestUs = 5'000;
-constexpr unsigned kAlsaLatencyUs = 50'000;
+constexpr pa_usec_t pulseTargetUs = 30'000;
+constexpr pa_usec_t pulseRequestUs = 5'000;
+constexpr unsigned alsaLatencyUs = 50'000;
 // Underruns recovered in a row before a write is taken as failed.
-constexpr int kAlsaRecoveries = 3;
+constexpr int alsaRecoveries = 3;
 
 class PulseOutput : public PcmOutput {
 public:
@@ -58,7 +58,7 @@ public:
                 continue;
             }
             const int recovered = snd_pcm_recover(pcm_, static_cast<int>(written), 1);
-            if (recovered < 0 || ++recoveries > kAlsaRecoveries)
+            if (recovered < 0 || ++recoveries > alsaRecoveries)
                 throw SoundError(snd_strerror(static_cast<int>(written)));
         }
     }
@@ -86,11 +86,11 @@ void ignoreAlsaDiagnostics(const char *, int, const char *, int, const char *, .
 
 std::unique_ptr<PcmOutput> openPulseOutput()
 {
-    const pa_sample_spec format{PA_SAMPLE_S16NE, kToneSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, toneSampleRate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kPulseTargetUs, &format));
-    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kPulseRequestUs, &format));
+    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseTargetUs, &format));
+    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseRequestUs, &format));
     buffer.prebuf = buffer.minreq; // start as soon as the first samples are there
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
@@ -108,8 +108,8 @@ std::unique_ptr<PcmOutput> openAlsaOutput()
     int result = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
     if (result < 0)
         throw SoundError(snd_strerror(result));
-    result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kToneSampleRate,
-                                1, kAlsaLatencyUs);
+    result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, toneSampleRate,
+                                1, alsaLatencyUs);
     if (result < 0) {
         snd_pcm_close(pcm);
         throw SoundError(snd_strerror(result));

@@ -112,8 +112,8 @@ std::string listed(const FolderReport &report)
     return text;
 }
 
-constexpr Severity error = Severity::error;
-constexpr Severity warning = Severity::warning;
+constexpr Severity error = Severity::Error;
+constexpr Severity warning = Severity::Warning;
 const QString list = QStringLiteral("data.txt");
 const QString headerTemplate = QStringLiteral("uctenka.txt");
 
@@ -173,6 +173,13 @@ const std::vector<BrokenFolder> &brokenFolders()
          [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[8] = lines[0]; }); },
          {{warning, list, 9, "kód 8594001021007 je uveden už na řádku 1"}},
          0},
+        // A part of a finding that holds "%2" is shown as it is, never filled in again.
+        {"code with percent signs listed twice",
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[0] = lines[8] = "8594%1%2007"; });
+         },
+         {{warning, list, 9, "kód 8594%1%2007 je uveden už na řádku 1:"}},
+         0},
         {"code as another record's name and price",
          [](const DataFolder &folder) {
              folder.writeList([](auto &lines) {
@@ -211,6 +218,13 @@ const std::vector<BrokenFolder> &brokenFolders()
         {"product picture larger than its pane",
          [](const DataFolder &folder) { folder.writePicture("obrazky/mleko.bmp", 178, 100); },
          {{warning, list, 12, "má 178 × 100 pixelů, okénko zboží jen 177 × 321"}},
+         0},
+        {"picture with a percent sign in its name larger than its pane",
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[11] = "ml%2ko.bmp"; });
+             folder.writePicture("obrazky/ml%2ko.bmp", 178, 100);
+         },
+         {{warning, list, 12, "obrázek „obrazky/ml%2ko.bmp“ má 178 × 100 pixelů"}},
          0},
         {"cashier picture larger than its pane",
          [](const DataFolder &folder) { folder.writePicture("obrazky/zena.bmp", 89, 122); },

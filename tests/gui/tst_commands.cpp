@@ -142,13 +142,13 @@ void CommandsTest::commandWithMissingOrBadFileStopsAtItsStep_data()
     QTest::addColumn<bool>("wholeReport"); // else the report contains it
 
     QTest::newRow("new purchase, its picture missing")
-        << "Button1" << "obrazky/trhovek.jpg" << QByteArray() << "---" << "0" << breadPictureSize
+        << QStringLiteral("Button1") << "obrazky/trhovek.jpg" << QByteArray() << QStringLiteral("---") << "0" << breadPictureSize
         << true << "obrazky/trhovek.jpg" << false;
     QTest::newRow("new purchase, the receipt template missing")
-        << "Button1" << "uctenka.txt" << QByteArray() << "---" << "0" << newPurchasePictureSize
+        << QStringLiteral("Button1") << "uctenka.txt" << QByteArray() << QStringLiteral("---") << "0" << newPurchasePictureSize
         << false << "File not found." << true;
     QTest::newRow("settlement, its picture no JPEG")
-        << "Button2" << "obrazky/vyuctovani.jpg" << QByteArray("no JPEG") << "Chléb kmínový"
+        << QStringLiteral("Button2") << "obrazky/vyuctovani.jpg" << QByteArray("no JPEG") << QStringLiteral("Chléb kmínový")
         << "39,9" << breadPictureSize << true << "Not a JPEG file" << false;
 }
 

@@ -354,11 +354,16 @@ void FaultsTest::unreadableFiles_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reportContains");
-    QTest::addRow("product list") << "data.txt" << "Permission denied.";
-    QTest::addRow("header template") << "uctenka.txt" << "Permission denied.";
-    QTest::addRow("product picture") << "obrazky/rohlik.bmp" << "obrazky/rohlik.bmp";
-    QTest::addRow("cashier picture") << "obrazky/muz.bmp" << "obrazky/muz.bmp";
-    QTest::addRow("picture folder") << "obrazky" << "obrazky/";
+    // row, path, reportContains
+    const char *const rows[][3] = {
+        {"product list", "data.txt", "Permission denied."},
+        {"header template", "uctenka.txt", "Permission denied."},
+        {"product picture", "obrazky/rohlik.bmp", "obrazky/rohlik.bmp"},
+        {"cashier picture", "obrazky/muz.bmp", "obrazky/muz.bmp"},
+        {"picture folder", "obrazky", "obrazky/"},
+    };
+    for (const auto &[row, path, reportContains] : rows)
+        QTest::newRow(row) << path << reportContains;
 }
 
 void FaultsTest::unreadableFiles()

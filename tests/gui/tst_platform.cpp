@@ -98,14 +98,19 @@ void PlatformTest::fullStop_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::addRow("letter") << "File not found" << "File not found.";
-    QTest::addRow("Czech letter") << "není v seznamu zboží" << "není v seznamu zboží.";
-    QTest::addRow("digit") << "Error 5" << "Error 5.";
-    QTest::addRow("slash") << "obrazky/" << "obrazky/.";
-    QTest::addRow("full stop") << "Done." << "Done.";
-    QTest::addRow("bracket") << "extension (.png)" << "extension (.png)";
-    QTest::addRow("hyphen") << "a -" << "a -";
-    QTest::addRow("empty") << "" << "";
+    // row, text, shown
+    const char *const rows[][3] = {
+        {"letter", "File not found", "File not found."},
+        {"Czech letter", "není v seznamu zboží", "není v seznamu zboží."},
+        {"digit", "Error 5", "Error 5."},
+        {"slash", "obrazky/", "obrazky/."},
+        {"full stop", "Done.", "Done."},
+        {"bracket", "extension (.png)", "extension (.png)"},
+        {"hyphen", "a -", "a -"},
+        {"empty", "", ""},
+    };
+    for (const auto &[row, text, shown] : rows)
+        QTest::newRow(row) << text << shown;
 }
 
 void PlatformTest::fullStop()
@@ -213,9 +218,14 @@ void PlatformTest::handlerChangesLaterTimerWithinOneTick_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("ticks");
-    QTest::addRow("B disabled: not ticked in the same beat") << "disable B" << "A A A";
-    QTest::addRow("B destroyed") << "destroy B" << "A A A";
-    QTest::addRow("C enabled: first tick at the next beat") << "enable C" << "A B A B C";
+    // row, change, ticks
+    const char *const rows[][3] = {
+        {"B disabled: not ticked in the same beat", "disable B", "A A A"},
+        {"B destroyed", "destroy B", "A A A"},
+        {"C enabled: first tick at the next beat", "enable C", "A B A B C"},
+    };
+    for (const auto &[row, change, ticks] : rows)
+        QTest::newRow(row) << change << ticks;
 }
 
 void PlatformTest::handlerChangesLaterTimerWithinOneTick()

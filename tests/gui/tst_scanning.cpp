@@ -477,8 +477,13 @@ void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp_data()
 {
     QTest::addColumn<QString>("failingCode");
     QTest::addColumn<QString>("report");
-    QTest::addRow("unknown code") << "999999999" << "Kód 999999999 není v seznamu zboží.";
-    QTest::addRow("price not a number") << "111111111" << "'2.5' is not a valid floating point value.";
+    // row, failingCode, report
+    const char *const rows[][3] = {
+        {"unknown code", "999999999", "Kód 999999999 není v seznamu zboží."},
+        {"price not a number", "111111111", "'2.5' is not a valid floating point value."},
+    };
+    for (const auto &[row, failingCode, report] : rows)
+        QTest::newRow(row) << failingCode << report;
 }
 
 void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp()

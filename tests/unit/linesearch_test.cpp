@@ -13,7 +13,7 @@ TEST(LineSearch, VectorSearchesAgreeWithThePlainOne)
 {
     std::mt19937 random(424242);
     const std::string alphabet = "AAABBB\n\n\n\r";
-    for (LineSearch search : {LineSearch::sse2, LineSearch::avx2}) {
+    for (LineSearch search : {LineSearch::Sse2, LineSearch::Avx2}) {
         if (!canRun(search))
             continue;
         for (int round = 0; round < 3000; ++round) {
@@ -27,7 +27,7 @@ TEST(LineSearch, VectorSearchesAgreeWithThePlainOne)
                 const std::size_t from = random() % (last + 1);
                 const std::size_t to = from + random() % (last - from + 1);
                 EXPECT_EQ(findLineAfterLineFeed(text.data(), from, to, line, search),
-                          findLineAfterLineFeed(text.data(), from, to, line, LineSearch::plain))
+                          findLineAfterLineFeed(text.data(), from, to, line, LineSearch::Plain))
                     << "round " << round << ", line '" << line << "', " << from << " to " << to;
             }
         }
@@ -36,7 +36,7 @@ TEST(LineSearch, VectorSearchesAgreeWithThePlainOne)
 
 TEST(LineSearch, FindsTheFirstMatchAtEveryPlaceOfABlock)
 {
-    for (LineSearch search : {LineSearch::plain, LineSearch::sse2, LineSearch::avx2, LineSearch::fastest}) {
+    for (LineSearch search : {LineSearch::Plain, LineSearch::Sse2, LineSearch::Avx2, LineSearch::Fastest}) {
         if (!canRun(search))
             continue;
         for (std::size_t at = 0; at < 200; ++at) {

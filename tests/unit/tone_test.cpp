@@ -52,14 +52,14 @@ TEST_P(ToneSynthesis, IsASineOfTheFrequencyFadedAtBothEnds)
     const auto [frequencyHz, durationMs] = GetParam();
     const auto samples = renderTone(frequencyHz, durationMs);
 
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>(durationMs * kToneSampleRate / 1000));
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(durationMs * toneSampleRate / 1000));
     // A crossing every half period, give or take the ends.
     EXPECT_NEAR(zeroCrossings(samples), 2 * frequencyHz * durationMs / 1000, 2);
-    EXPECT_LE(peak(samples), kToneAmplitude);
+    EXPECT_LE(peak(samples), toneAmplitude);
     // The first and last quarter millisecond stay near silence instead of swinging in at once (a click).
-    const std::size_t edge = kToneSampleRate / 4000;
-    EXPECT_LE(peak({samples.begin(), samples.begin() + edge}), kToneAmplitude / 10);
-    EXPECT_LE(peak({samples.end() - edge, samples.end()}), kToneAmplitude / 10);
+    const std::size_t edge = toneSampleRate / 4000;
+    EXPECT_LE(peak({samples.begin(), samples.begin() + edge}), toneAmplitude / 10);
+    EXPECT_LE(peak({samples.end() - edge, samples.end()}), toneAmplitude / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, ToneSynthesis,
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Tones, ToneSynthesis,
 
 TEST(ToneSynthesis, ReachesFullAmplitudeBetweenTheFades)
 {
-    EXPECT_GE(peak(renderTone(500, 100)), kToneAmplitude * 99 / 100);
+    EXPECT_GE(peak(renderTone(500, 100)), toneAmplitude * 99 / 100);
 }
 
 TEST(ToneSynthesis, BlockByBlockEqualsOnePiece)
@@ -91,11 +91,11 @@ TEST(ToneSynthesis, BlockByBlockEqualsOnePiece)
 TEST(ToneSynthesis, SillyInputsAreNotPlayable)
 {
     for (const auto [frequencyHz, durationMs] :
-         {ToneCase{0, 100}, ToneCase{-500, 100}, ToneCase{kToneSampleRate / 2, 100}, ToneCase{100000, 100},
+         {ToneCase{0, 100}, ToneCase{-500, 100}, ToneCase{toneSampleRate / 2, 100}, ToneCase{100000, 100},
           ToneCase{500, 0}, ToneCase{500, -100}}) {
         EXPECT_FALSE(isPlayableTone(frequencyHz, durationMs)) << frequencyHz << " Hz, " << durationMs << " ms";
     }
-    EXPECT_TRUE(isPlayableTone(kToneSampleRate / 2 - 1, 1));
+    EXPECT_TRUE(isPlayableTone(toneSampleRate / 2 - 1, 1));
     EXPECT_EQ(toneSampleCount(-5), 0);
 }
 
@@ -202,18 +202,18 @@ TEST_P(ToneOutputChoice, EachOutputIsOpenedAtMostOnceAndTheTonesKeepTheirLength)
     }
 }
 
-constexpr FakeBehaviour kWorks{};
-constexpr FakeBehaviour kAbsent{.opens = false};
-constexpr FakeBehaviour kFailsOnSecondWrite{.writesBeforeFailure = 1};
-const auto kThreeTones = static_cast<std::size_t>(3 * toneSampleCount(50));
+constexpr FakeBehaviour outputWorks{};
+constexpr FakeBehaviour outputAbsent{.opens = false};
+constexpr FakeBehaviour failsOnSecondWrite{.writesBeforeFailure = 1};
+const auto threeTones = static_cast<std::size_t>(3 * toneSampleCount(50));
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, ToneOutputChoice,
-    testing::Values(ChoiceCase{"FirstKeptOpen", kWorks, kWorks, 1, 0, 3, kThreeTones, 0, false},
-                    ChoiceCase{"FirstAbsent", kAbsent, kWorks, 1, 1, 3, kThreeTones, 1, false},
-                    ChoiceCase{"FirstFailsWhileWriting", kFailsOnSecondWrite, kWorks, 1, 1, 3, kThreeTones, 1, false},
-                    ChoiceCase{"LastFailsWhileWriting", kFailsOnSecondWrite, kAbsent, 1, 1, 0, kToneBlockSamples, 2, true},
-                    ChoiceCase{"NoneThere", kAbsent, kAbsent, 1, 1, 0, 0, 2, true}),
+    testing::Values(ChoiceCase{"FirstKeptOpen", outputWorks, outputWorks, 1, 0, 3, threeTones, 0, false},
+                    ChoiceCase{"FirstAbsent", outputAbsent, outputWorks, 1, 1, 3, threeTones, 1, false},
+                    ChoiceCase{"FirstFailsWhileWriting", failsOnSecondWrite, outputWorks, 1, 1, 3, threeTones, 1, false},
+                    ChoiceCase{"LastFailsWhileWriting", failsOnSecondWrite, outputAbsent, 1, 1, 0, toneBlockSamples, 2, true},
+                    ChoiceCase{"NoneThere", outputAbsent, outputAbsent, 1, 1, 0, 0, 2, true}),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
 TEST(ToneDevice, ALongToneIsWrittenInSmallBlocks)
@@ -224,7 +224,7 @@ TEST(ToneDevice, ALongToneIsWrittenInSmallBlocks)
     device.play(500, 60'000);
 
     EXPECT_EQ(pulse.samples.size(), static_cast<std::size_t>(toneSampleCount(60'000)));
-    EXPECT_LE(pulse.largestWrite, static_cast<std::size_t>(kToneSampleRate / 10));
+    EXPECT_LE(pulse.largestWrite, static_cast<std::size_t>(toneSampleRate / 10));
 }
 
 TEST(ToneDevice, SillyInputsSoundNothingAndReturnAtOnce)

@@ -56,12 +56,13 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
         if (at == file.size())
             throw DataError("Enhanced metafile ends without its end record");
         if (!file.has(at, smallestRecord))
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
+            throw DataError(QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
         const qint64 size = file.u32(at + 4);
         if (size < smallestRecord || size % 4 != 0)
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " has an impossible size");
+            throw DataError(
+                QStringLiteral("Enhanced metafile record at offset %1 has an impossible size").arg(at));
         if (!file.has(at, size))
-            throw DataError("Enhanced metafile record at offset " + std::to_string(at) + " overruns the file");
+            throw DataError(QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
         if (file.u32(at) == EndOfFile)
             return records;
         records.emplace_back(file.bytes(at, size), at, fileKind);
@@ -84,11 +85,15 @@ Layout readLayout(const QByteArray &bytes)
     const qint64 declaredBytes = file.u32(48);
     const qint64 declaredRecords = file.u32(52);
     if (declaredBytes > bytes.size())
-        throw DataError("Enhanced metafile is truncated: its header gives " + std::to_string(declaredBytes)
-                        + " bytes, the file has " + std::to_string(bytes.size()));
+        throw DataError(
+            QStringLiteral("Enhanced metafile is truncated: its header gives %1 bytes, the file has %2")
+                .arg(declaredBytes)
+                .arg(bytes.size()));
     if (declaredRecords > bytes.size() / smallestRecord)
-        throw DataError("Enhanced metafile header claims " + std::to_string(declaredRecords)
-                        + " records, more than its " + std::to_string(bytes.size()) + " bytes can hold");
+        throw DataError(
+            QStringLiteral("Enhanced metafile header claims %1 records, more than its %2 bytes can hold")
+                .arg(declaredRecords)
+                .arg(bytes.size()));
 
     Layout layout;
     layout.frame = QRectF(QPointF(file.i32(24), file.i32(28)), QPointF(file.i32(32), file.i32(36)));
@@ -138,8 +143,8 @@ public:
         case SetBkMode: dc.opaqueBackground = r.u32(8) == BackgroundOpaque; break;
         case SetPolyFillMode: dc.fillRule = r.u32(8) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
         case SetTextAlign: dc.textAlign = r.u32(8); break;
-        case SetTextColor: dc.textColor = r.colour(8); break;
-        case SetBkColor: dc.backgroundColor = r.colour(8); break;
+        case SetTextColor: dc.textColour = r.colour(8); break;
+        case SetBkColor: dc.backgroundColour = r.colour(8); break;
         case SetArcDirection: dc.clockwiseArcs = r.u32(8) == ArcsClockwise; break;
         case OffsetClipRgn: player_.offsetClip(point(8)); break;
         case MoveToEx: player_.moveTo(point(8)); break;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace gdi {
 
@@ -15,14 +14,14 @@ QImage blankPicture(QSizeF naturalSize, const char *fileKind)
     const double width = std::round(std::abs(naturalSize.width()));
     const double height = std::round(std::abs(naturalSize.height()));
     if (!std::isfinite(width) || !std::isfinite(height))
-        throw DataError(std::string(fileKind) + " picture has no size in numbers");
+        throw DataError(QStringLiteral("%1 picture has no size in numbers").arg(QLatin1String(fileKind)));
     // Clamped only so that a side converts to a whole number; a side that large is refused.
     checkPictureSize(std::llround(std::min(width, 1e15)), std::llround(std::min(height, 1e15)));
     if (width < 1 || height < 1)
-        throw DataError(std::string(fileKind) + " picture has no area");
+        throw DataError(QStringLiteral("%1 picture has no area").arg(QLatin1String(fileKind)));
     QImage picture(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
-        throw DataError(std::string(fileKind) + " picture does not fit in memory");
+        throw DataError(QStringLiteral("%1 picture does not fit in memory").arg(QLatin1String(fileKind)));
     picture.fill(Qt::transparent);
     return picture;
 }

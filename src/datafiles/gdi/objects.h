@@ -19,7 +19,7 @@ namespace gdi {
 struct Pen {
     quint32 style = 0;           // line style, end cap and join bits, cosmetic or geometric type
     double width = 0;            // logical units; zero draws one pixel wide
-    QColor color = Qt::black;
+    QColor colour = Qt::black;
     bool cosmetic = false;       // always one pixel wide, whatever the mapping
     std::vector<double> dashes;  // a user style's dash and gap lengths, in logical units
 };
@@ -27,7 +27,7 @@ struct Pen {
 struct Brush {
     enum class Kind { Solid, Null, Hatched, Pattern };
     Kind kind = Kind::Solid;
-    QColor color = Qt::white;
+    QColor colour = Qt::white;
     int hatch = 0;
     QImage pattern;
     bool monochrome = false;  // a one-bit pattern takes the text and background colours
@@ -49,12 +49,12 @@ struct Font {
 // paint in the colour alone. `readHatch` is called for a hatched brush only, as the record of
 // another brush may end before the hatch.
 template <typename ReadHatch>
-Brush logicalBrush(quint32 style, const QColor &color, ReadHatch readHatch)
+Brush logicalBrush(quint32 style, const QColor &colour, ReadHatch readHatch)
 {
     switch (style) {
-    case BrushNull: return Brush{Brush::Kind::Null, color, 0, {}, false};
-    case BrushHatched: return Brush{Brush::Kind::Hatched, color, int(readHatch()), {}, false};
-    default: return Brush{Brush::Kind::Solid, color, 0, {}, false};
+    case BrushNull: return Brush{Brush::Kind::Null, colour, 0, {}, false};
+    case BrushHatched: return Brush{Brush::Kind::Hatched, colour, int(readHatch()), {}, false};
+    default: return Brush{Brush::Kind::Solid, colour, 0, {}, false};
     }
 }
 

@@ -172,7 +172,8 @@ void Player::select(const Object &object)
 void Player::saveDc()
 {
     if (saved_.size() >= savedStateLimit)
-        throw DataError("Metafile saves more than " + std::to_string(savedStateLimit) + " drawing states");
+        throw DataError(
+            QStringLiteral("Metafile saves more than %1 drawing states").arg(savedStateLimit));
     saved_.push_back(dc_);
 }
 
@@ -262,7 +263,7 @@ QPen Player::qtPen() const
     const double widest = 2.0 * (picture_.width() + picture_.height());
     const double scaled = p.width * lineScale();
     const double width = p.cosmetic ? 1 : std::isfinite(scaled) ? std::clamp(scaled, 1.0, widest) : widest;
-    QPen pen(p.color, width, Qt::SolidLine, capStyle(p.style), joinStyle(p.style));
+    QPen pen(p.colour, width, Qt::SolidLine, capStyle(p.style), joinStyle(p.style));
     switch (style) {
     case PenDash: pen.setStyle(Qt::DashLine); break;
     case PenDot: pen.setStyle(Qt::DotLine); break;
@@ -292,12 +293,12 @@ QBrush Player::qtBrush(const Brush &brush) const
 {
     switch (brush.kind) {
     case Brush::Kind::Null: return Qt::NoBrush;
-    case Brush::Kind::Hatched: return QBrush(brush.color, hatchStyle(brush.hatch));
+    case Brush::Kind::Hatched: return QBrush(brush.colour, hatchStyle(brush.hatch));
     case Brush::Kind::Pattern:
         if (brush.pattern.isNull())
-            return QBrush(brush.color);
-        return QBrush(brush.monochrome ? recoloured(brush.pattern, dc_.textColor, dc_.backgroundColor) : brush.pattern);
-    default: return QBrush(brush.color);
+            return QBrush(brush.colour);
+        return QBrush(brush.monochrome ? recoloured(brush.pattern, dc_.textColour, dc_.backgroundColour) : brush.pattern);
+    default: return QBrush(brush.colour);
     }
 }
 
@@ -306,7 +307,7 @@ void Player::fillWithBrush(const QPainterPath &picturePath, const Brush &brush)
     if (brush.kind == Brush::Kind::Null)
         return;
     if (brush.kind == Brush::Kind::Hatched && dc_.opaqueBackground)
-        painter_.fillPath(picturePath, dc_.backgroundColor);
+        painter_.fillPath(picturePath, dc_.backgroundColour);
     painter_.fillPath(picturePath, qtBrush(brush));
 }
 
@@ -579,11 +580,11 @@ void Player::angleArc(QPointF center, double radius, double startDegrees, double
     appendToFigure(path);
 }
 
-void Player::setPixel(QPointF p, const QColor &color)
+void Player::setPixel(QPointF p, const QColor &colour)
 {
     applyClip();
     const QPointF at = toPicture(p);
-    painter_.fillRect(QRectF(std::floor(at.x()), std::floor(at.y()), 1, 1), color);
+    painter_.fillRect(QRectF(std::floor(at.x()), std::floor(at.y()), 1, 1), colour);
 }
 
 namespace {
@@ -677,7 +678,7 @@ void Player::text(QPointF reference, const QString &text, const std::vector<doub
     applyClip();
     const QTransform toPicture = logicalToPicture();
     if (box && (options & TextOpaque)) {
-        painter_.fillRect(toPicture.mapRect(box->normalized()), dc_.backgroundColor);
+        painter_.fillRect(toPicture.mapRect(box->normalized()), dc_.backgroundColour);
         spend(toPicture.mapRect(*box));
     }
     if (text.isEmpty() || (options & TextGlyphIndex) || !fontsAvailable())
@@ -719,9 +720,9 @@ void Player::drawTextRun(const QString &text, const TextRun &run, const QFont &f
     const QRectF cell(start.x(), start.y() - metrics.ascent(), run.width, metrics.ascent() + metrics.descent());
     spend(painter_.transform().mapRect(cell));
     if (dc_.opaqueBackground)
-        painter_.fillRect(cell, dc_.backgroundColor);
+        painter_.fillRect(cell, dc_.backgroundColour);
     painter_.setFont(font);
-    painter_.setPen(dc_.textColor);
+    painter_.setPen(dc_.textColour);
     if (run.offsets.size() != std::size_t(text.size())) {
         painter_.drawText(start, text);
         return;

@@ -37,8 +37,8 @@ struct DeviceContext {
     Pen pen;
     Brush brush;
     Font font;
-    QColor textColor = Qt::black;
-    QColor backgroundColor = Qt::white;
+    QColor textColour = Qt::black;
+    QColor backgroundColour = Qt::white;
     bool opaqueBackground = true;
     Qt::FillRule fillRule = Qt::OddEvenFill;
     quint32 textAlign = 0;
@@ -90,7 +90,7 @@ public:
     void ellipse(const QRectF &box);
     void arc(const QRectF &box, QPointF start, QPointF end, ArcKind kind);
     void angleArc(QPointF center, double radius, double startDegrees, double sweepDegrees);
-    void setPixel(QPointF p, const QColor &color);
+    void setPixel(QPointF p, const QColor &colour);
 
     void text(QPointF reference, const QString &text, const std::vector<double> &advances, quint32 options,
               const std::optional<QRectF> &box);

@@ -5,8 +5,6 @@
 
 #include <QColor>
 
-#include <string>
-
 namespace gdi {
 
 // One record of a metafile: its bytes, where it starts in the file, and little-endian reads that
@@ -19,9 +17,11 @@ public:
     // A colour as records store it: red, green and blue, then a byte left unused.
     QColor colour(qint64 at) const { return QColor(u8(at), u8(at + 1), u8(at + 2)); }
 
-    [[noreturn]] void fail(const std::string &what) const
+    [[noreturn]] void fail(const char *what) const
     {
-        throw DataError(std::string(fileKind_) + " record at offset " + std::to_string(fileOffset_) + " " + what);
+        throw DataError(QStringLiteral("%1 record at offset %2 %3")
+                            .arg(QLatin1String(fileKind_), QString::number(fileOffset_),
+                                 QLatin1String(what)));
     }
 
 protected:

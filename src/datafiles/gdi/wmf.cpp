@@ -88,12 +88,12 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
         if (at == file.size())
             throw DataError("Metafile ends without its end record");
         if (!file.has(at, recordHeaderSize))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+            throw DataError(QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         const qint64 size = qint64(file.u32(at)) * 2;
         if (size < recordHeaderSize)
-            throw DataError("Metafile record at offset " + std::to_string(at) + " has an impossible size");
+            throw DataError(QStringLiteral("Metafile record at offset %1 has an impossible size").arg(at));
         if (!file.has(at, size))
-            throw DataError("Metafile record at offset " + std::to_string(at) + " overruns the file");
+            throw DataError(QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         if (file.u16(at + 4) == EndOfFile)
             return records;
         records.emplace_back(file.bytes(at, size), at, fileKind);
@@ -162,14 +162,14 @@ public:
     {
         r_ = &r;
         switch (r.u16(4)) {
-        case SetBkColor: player_.dc().backgroundColor = r.colour(6); break;
+        case SetBkColor: player_.dc().backgroundColour = r.colour(6); break;
         case SetBkMode: player_.dc().opaqueBackground = word(0) == BackgroundOpaque; break;
         case SetMapModeRecord:
             if (!placeable_)
                 player_.setMapMode(word(0));
             break;
         case SetPolyFillMode: player_.dc().fillRule = word(0) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case SetTextColor: player_.dc().textColor = r.colour(6); break;
+        case SetTextColor: player_.dc().textColour = r.colour(6); break;
         case SetTextAlign: player_.dc().textAlign = word(0); break;
         case SetWindowOrg: player_.setWindowOrg(point(1)); break;
         case SetWindowExt: player_.setWindowExt(QSizeF(param(1), param(0))); break;
