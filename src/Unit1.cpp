@@ -4,6 +4,7 @@
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
 #include "datafiles/czechlayout.h"
+#include "datafiles/datafolder.h"
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
 #include "datafiles/textfile.h"
@@ -26,16 +27,7 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-const char productListFile[] = "data.txt";
-const char headerTemplateFile[] = "uctenka.txt";
-const QString pictureFolder = QStringLiteral("obrazky/");
 const QString logoResource = QStringLiteral(":/logo.jpg");
-
-// A scanned code is complete enough to look up once it is longer than this.
-constexpr qsizetype watchThreshold = 8;
-
-// A template line that starts with this byte ("§") becomes the cashier line.
-constexpr char headerMarker = '\xA7';
 
 const QColor aboveZeroColour(0, 128, 0);
 const QColor zeroColour(0, 0, 0);
@@ -50,7 +42,7 @@ constexpr int unknownCodeToneMs = 300;
 
 bool isMarkerLine(const std::string &line)
 {
-    return !line.empty() && line.front() == headerMarker;
+    return !line.empty() && line.front() == dataFolder::headerMarker;
 }
 
 } // namespace
@@ -109,7 +101,7 @@ void TForm1::Button1Click()
     showText(Label3, QStringLiteral("---"));
     showText(Label6, QStringLiteral("0"));
     showText(Label5, QStringLiteral("0"));
-    Image1->loadFromFile(pictureFolder + QStringLiteral("trhovek.jpg"));
+    Image1->loadFromFile(dataFolder::newPurchasePicture);
     FillReceiptHeader();
 }
 
@@ -119,7 +111,7 @@ void TForm1::Button2Click()
     RunPendingLookup();
     for (int hz : settlementBeepsHz)
         Beep(hz, commandBeepMs);
-    Image1->loadFromFile(pictureFolder + QStringLiteral("vyuctovani.jpg"));
+    Image1->loadFromFile(dataFolder::settlementPicture);
     for (const QString &line : settlementFooter(Label6->text(), QDateTime::currentDateTime()))
         appendLine(Memo1, line);
 }
@@ -146,7 +138,7 @@ void TForm1::RunPendingLookup()
 // The code watch.
 void TForm1::Timer1Timer()
 {
-    if (Edit1->text().length() > watchThreshold) {
+    if (Edit1->text().length() > dataFolder::watchThreshold) {
         Timer1->setEnabled(false);
         Timer2->setEnabled(true);
     }
@@ -183,7 +175,7 @@ void TForm1::LookUpCode()
     for (const ProductRecord &record : records)
         ShowRecord(record);
     showText(Label6, subtotal);
-    Image1->loadFromFile(pictureFolder + cp1250ToUnicode(lastRecord.picture));
+    Image1->loadFromFile(dataFolder::pictureFolder + cp1250ToUnicode(lastRecord.picture));
     EmptyCodeField();
     Timer1->setEnabled(true);
 }
@@ -194,7 +186,7 @@ std::vector<ProductRecord> TForm1::FindRecords(const QString &code) const
     const std::optional<std::string> codeBytes = unicodeToCp1250(code);
     if (!codeBytes)
         return {}; // a character outside the code page is in no line of the file
-    return findProductRecords(productListFile, *codeBytes);
+    return findProductRecords(dataFolder::productList.data(), *codeBytes);
 }
 
 long double TForm1::NewSubtotal(const QString &price) const
@@ -266,7 +258,7 @@ void TForm1::Timer4Timer()
 void TForm1::FillReceiptHeader()
 {
     removeAllLines(Memo1);
-    TextFile headerTemplate(headerTemplateFile);
+    TextFile headerTemplate(dataFolder::headerTemplate.data());
     while (!headerTemplate.atEnd()) {
         const std::string line = headerTemplate.readLine();
         appendLine(Memo1, isMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));

@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "Unit1.h"
+#include "datafiles/datafolder.h"
 #include "platform/bindings.h"
 #include "platform/window.h"
 
@@ -54,9 +55,9 @@ void TForm2::Button1Click()
 void TForm2::Timer1Timer()
 {
     if (RadioButton1->isChecked())
-        LoadCashierPicture(QStringLiteral("obrazky/muz.bmp"));
+        LoadCashierPicture(dataFolder::manPicture);
     if (RadioButton2->isChecked())
-        LoadCashierPicture(QStringLiteral("obrazky/zena.bmp"));
+        LoadCashierPicture(dataFolder::womanPicture);
 }
 
 // A picture that fails at every tick is reported once, and again only after a load has

@@ -3,6 +3,7 @@
 #include "check/picturecheck.h"
 #include "check/productlistcheck.h"
 #include "check/storedtext.h"
+#include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/textfile.h"
 
@@ -12,10 +13,7 @@
 
 namespace {
 
-const QString headerTemplateFile = QStringLiteral("uctenka.txt");
-
-// A template line that starts with this byte ("§") becomes the cashier line.
-constexpr char headerMarker = '\xA7';
+const QString headerTemplateFile = dataFolder::headerTemplate;
 
 void checkReadableFolder(const QString &folder)
 {
@@ -32,7 +30,7 @@ bool hasMarkerLine(TextFile &headerTemplate)
 {
     while (!headerTemplate.atEnd()) {
         const std::string line = headerTemplate.readLine();
-        if (!line.empty() && line.front() == headerMarker)
+        if (!line.empty() && line.front() == dataFolder::headerMarker)
             return true;
     }
     return false;
@@ -58,10 +56,10 @@ void checkHeaderTemplate(const QString &folder, Findings &findings)
 
 void addFixedPictures(PictureCheck &pictures)
 {
-    pictures.addFixed(QStringLiteral("obrazky/muz.bmp"), cashierPane);
-    pictures.addFixed(QStringLiteral("obrazky/zena.bmp"), cashierPane);
-    pictures.addFixed(QStringLiteral("obrazky/trhovek.jpg"), productPane);
-    pictures.addFixed(QStringLiteral("obrazky/vyuctovani.jpg"), productPane);
+    pictures.addFixed(dataFolder::manPicture, cashierPane);
+    pictures.addFixed(dataFolder::womanPicture, cashierPane);
+    pictures.addFixed(dataFolder::newPurchasePicture, productPane);
+    pictures.addFixed(dataFolder::settlementPicture, productPane);
 }
 
 } // namespace

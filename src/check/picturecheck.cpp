@@ -1,6 +1,7 @@
 #include "check/picturecheck.h"
 
 #include "datafiles/cp1250.h"
+#include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/picture.h"
 
@@ -8,9 +9,6 @@
 #include <QImage>
 
 namespace {
-
-const QString pictureFolder = QStringLiteral("obrazky/");
-const QString productListFile = QStringLiteral("data.txt");
 
 bool smaller(const Pane &a, const Pane &b) { return a.width * a.height < b.width * b.height; }
 
@@ -43,7 +41,7 @@ void PictureCheck::addNamed(const std::string &name, qint64 line)
         ++pictures_[known->second].records;
         return;
     }
-    Picture &picture = pictureAt(pictureFolder + cp1250ToUnicode(name), productPane, line);
+    Picture &picture = pictureAt(dataFolder::pictureFolder + cp1250ToUnicode(name), productPane, line);
     ++picture.records;
     byName_.emplace(name, std::size_t(&picture - pictures_.data()));
 }
@@ -52,14 +50,14 @@ void PictureCheck::check(Findings &findings, const ProgressReport &progress) con
 {
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         if (progress)
-            progress(pictureFolder, qint64(i), qint64(pictures_.size()));
+            progress(dataFolder::pictureFolder, qint64(i), qint64(pictures_.size()));
         checkOne(pictures_[i], findings);
     }
 }
 
 void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
 {
-    const QString file = picture.line > 0 ? productListFile : picture.path;
+    const QString file = picture.line > 0 ? QString(dataFolder::productList) : picture.path;
     const QString records =
         picture.records > 1 ? QStringLiteral(" (záznamů, které ho uvádějí: %1)").arg(picture.records) : QString();
     const QString fullPath = folder_ + u'/' + picture.path;

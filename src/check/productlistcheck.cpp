@@ -3,6 +3,7 @@
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
+#include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/textfile.h"
 
@@ -18,10 +19,7 @@
 
 namespace {
 
-const QString listFile = QStringLiteral("data.txt");
-
-// The code watch starts a lookup only once the code field holds more characters than this.
-constexpr std::size_t watchThreshold = 8;
+const QString listFile = dataFolder::productList;
 constexpr qint64 linesPerProgressReport = qint64(1) << 16;
 
 enum Field { Code, Name, Price, Picture, FieldCount };
@@ -71,7 +69,7 @@ void readRecords(const std::string &path, qint64 totalLines, const ProgressRepor
 
 QString shown(const std::string &bytes) { return cp1250ToUnicode(bytes); }
 
-bool scannable(const std::string &code) { return code.size() > watchThreshold; }
+bool scannable(const std::string &code) { return qsizetype(code.size()) > dataFolder::watchThreshold; }
 
 // Where a scannable code stands as a record's code line, and where the lookup last matched it on
 // another record's line.
@@ -187,7 +185,7 @@ private:
                             QStringLiteral("kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
                                            "%3 znaků")
                                 .arg(shown(text), QString::number(text.size()),
-                                     QString::number(watchThreshold + 1)));
+                                     QString::number(dataFolder::watchThreshold + 1)));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')
