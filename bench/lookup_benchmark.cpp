@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (argc < 2) {
-        std::cerr << "usage: lookup_benchmark RECORDS:FOLDER:CODE[,CODE...] ... [benchmark options]\n";
+        std::cerr
+            << "usage: lookup_benchmark RECORDS:FOLDER:CODE[,CODE...] ... [benchmark options]\n";
         return 2;
     }
     std::vector<DataFolder> folders;

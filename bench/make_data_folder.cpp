@@ -44,36 +44,52 @@ private:
 };
 
 struct Product {
-    const char *name;     // UTF-8 here, Windows-1250 in the file
-    const char *picture;  // file name inside obrazky/
+    const char *name;    // UTF-8 here, Windows-1250 in the file
+    const char *picture; // file name inside obrazky/
 };
 
 const std::vector<Product> &products()
 {
     static const std::vector<Product> list = {
-        {"Rohlík tukový", "rohlik.jpg"},        {"Chléb kmínový", "chleba.jpg"},
-        {"Mléko polotučné", "mleko.bmp"},       {"Máslo čerstvé", "maslo.jpg"},
-        {"Jablka červená", "jablka.bmp"},       {"Pivo světlé výčepní", "pivo.jpg"},
-        {"Šunka dušená", "sunka.jpg"},          {"Sýr eidam 30 %", "syr.bmp"},
-        {"Řepa červená sterilovaná", "repa.jpg"}, {"Čokoláda hořká", "cokolada.bmp"},
-        {"Jogurt bílý", "jogurt.jpg"},          {"Těstoviny vřetena", "testoviny.bmp"},
-        {"Rýže dlouhozrnná", "ryze.jpg"},       {"Cukr krupice", "cukr.bmp"},
-        {"Mouka hladká", "mouka.jpg"},          {"Vejce slepičí", "vejce.jpg"},
-        {"Káva zrnková", "kava.bmp"},           {"Čaj ovocný", "caj.jpg"},
-        {"Minerální voda perlivá", "voda.jpg"}, {"Hořčice plnotučná", "horcice.bmp"},
-        {"Kuřecí řízky", "kure.jpg"},           {"Vepřová pečeně", "veprove.jpg"},
-        {"Brambory žluté", "brambory.bmp"},     {"Cibule žlutá", "cibule.jpg"},
-        {"Okurky sterilované", "okurky.jpg"},   {"Švestková povidla", "povidla.bmp"},
-        {"Tvaroh měkký", "tvaroh.jpg"},         {"Smetana ke šlehání", "smetana.jpg"},
-        {"Zmrzlina vanilková", "zmrzlina.bmp"}, {"Džus pomerančový", "dzus.jpg"},
+        {"Rohlík tukový", "rohlik.jpg"},
+        {"Chléb kmínový", "chleba.jpg"},
+        {"Mléko polotučné", "mleko.bmp"},
+        {"Máslo čerstvé", "maslo.jpg"},
+        {"Jablka červená", "jablka.bmp"},
+        {"Pivo světlé výčepní", "pivo.jpg"},
+        {"Šunka dušená", "sunka.jpg"},
+        {"Sýr eidam 30 %", "syr.bmp"},
+        {"Řepa červená sterilovaná", "repa.jpg"},
+        {"Čokoláda hořká", "cokolada.bmp"},
+        {"Jogurt bílý", "jogurt.jpg"},
+        {"Těstoviny vřetena", "testoviny.bmp"},
+        {"Rýže dlouhozrnná", "ryze.jpg"},
+        {"Cukr krupice", "cukr.bmp"},
+        {"Mouka hladká", "mouka.jpg"},
+        {"Vejce slepičí", "vejce.jpg"},
+        {"Káva zrnková", "kava.bmp"},
+        {"Čaj ovocný", "caj.jpg"},
+        {"Minerální voda perlivá", "voda.jpg"},
+        {"Hořčice plnotučná", "horcice.bmp"},
+        {"Kuřecí řízky", "kure.jpg"},
+        {"Vepřová pečeně", "veprove.jpg"},
+        {"Brambory žluté", "brambory.bmp"},
+        {"Cibule žlutá", "cibule.jpg"},
+        {"Okurky sterilované", "okurky.jpg"},
+        {"Švestková povidla", "povidla.bmp"},
+        {"Tvaroh měkký", "tvaroh.jpg"},
+        {"Smetana ke šlehání", "smetana.jpg"},
+        {"Zmrzlina vanilková", "zmrzlina.bmp"},
+        {"Džus pomerančový", "dzus.jpg"},
     };
     return list;
 }
 
 const std::vector<const char *> &sizes()
 {
-    static const std::vector<const char *> list = {"100 g", "250 g", "500 g", "1 kg", "0,5 l",
-                                                   "1 l", "1,5 l", "6 ks", "10 ks", "velké balení"};
+    static const std::vector<const char *> list = {"100 g", "250 g",       "500 g", "1 kg",
+                                                   "0,5 l", "1 l",         "1,5 l", "6 ks",
+                                                   "10 ks", "velké balení"};
     return list;
 }
 
@@ -101,8 +117,8 @@ std::string price(Random &random)
 {
     const std::size_t crowns = 1 + random.below(499);
     switch (random.below(4)) {
-    case 0: return std::to_string(crowns);                    // whole crowns
-    case 1: return std::to_string(crowns) + ",5";             // one decimal
+    case 0: return std::to_string(crowns);        // whole crowns
+    case 1: return std::to_string(crowns) + ",5"; // one decimal
     default: return std::to_string(crowns) + "," + std::to_string(10 + random.below(90));
     }
 }
@@ -192,7 +208,8 @@ int main(int argc, char *argv[])
         const std::string folder = argv[2];
         Random random(argc == 4 ? std::stoull(argv[3]) : 1);
         QDir().mkpath(QString::fromStdString(folder));
-        const auto [lastCode, previousCode] = writeProductList(folder + "/data.txt", records, random);
+        const auto [lastCode, previousCode] =
+            writeProductList(folder + "/data.txt", records, random);
         writeReceiptTemplate(folder + "/uctenka.txt");
         writePictures(QString::fromStdString(folder) + "/obrazky");
         std::cout << lastCode << " " << previousCode << "\n";

@@ -14,7 +14,10 @@
 
 namespace {
 
-std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
 
 // Zero is "0"; otherwise fixed notation from 0.0001 to below 10^15 and exponent form outside, at
 // most 15 significant digits, no trailing zeros, no plus sign.
@@ -47,11 +50,15 @@ void requireRoundTrip(long double value, QChar separator)
     try {
         back = amountToNumber(text, separator);
     } catch (const DataError &error) {
-        throw FuzzFailure("the text '" + utf8(text) + "' of a number does not parse: " + error.what());
+        throw FuzzFailure("the text '" + utf8(text) +
+                          "' of a number does not parse: " + error.what());
     }
-    const long double slack = std::fabs(value) * 5.000001e-15L + std::numeric_limits<long double>::denorm_min();
-    require(std::fabs(back - value) <= slack, "'" + utf8(text) + "' is not the number rounded to 15 digits");
-    require(numberToAmount(back, separator) == text, "'" + utf8(text) + "' parses to a number of another text");
+    const long double slack =
+        std::fabs(value) * 5.000001e-15L + std::numeric_limits<long double>::denorm_min();
+    require(std::fabs(back - value) <= slack,
+            "'" + utf8(text) + "' is not the number rounded to 15 digits");
+    require(numberToAmount(back, separator) == text,
+            "'" + utf8(text) + "' parses to a number of another text");
     requireAmountForm(text, back, separator);
 }
 

@@ -29,8 +29,23 @@ void checkDecoder(QImage (*decode)(const QByteArray &), FuzzInput input)
 
 } // namespace
 
-void checkBmp(FuzzInput input) { checkDecoder(decodeBmp, input); }
-void checkJpeg(FuzzInput input) { checkDecoder(decodeJpeg, input); }
-void checkIco(FuzzInput input) { checkDecoder(decodeIco, input); }
-void checkWmf(FuzzInput input) { checkDecoder(decodeWmf, input); }
-void checkEmf(FuzzInput input) { checkDecoder(decodeEmf, input); }
+void checkBmp(FuzzInput input)
+{
+    checkDecoder(decodeBmp, input);
+}
+void checkJpeg(FuzzInput input)
+{
+    checkDecoder(decodeJpeg, input);
+}
+void checkIco(FuzzInput input)
+{
+    checkDecoder(decodeIco, input);
+}
+void checkWmf(FuzzInput input)
+{
+    checkDecoder(decodeWmf, input);
+}
+void checkEmf(FuzzInput input)
+{
+    checkDecoder(decodeEmf, input);
+}

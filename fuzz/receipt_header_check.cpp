@@ -28,7 +28,8 @@ void buildWindowsOnce()
             static char *argv[] = {name, nullptr};
             new QApplication(argc, argv);
         }
-        // A program that made a plain QGuiApplication first (a picture test, say) cannot show widgets.
+        // A program that made a plain QGuiApplication first (a picture test, say) cannot show
+        // widgets.
         require(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr,
                 "the windows need a QApplication, and the process already has another kind");
         // Never destroyed: the windows stay to the end of the process, as its application does.
@@ -44,7 +45,8 @@ class InScratchDirectory {
 public:
     InScratchDirectory()
     {
-        require(::getcwd(previous_, sizeof previous_) != nullptr, "cannot read the working directory");
+        require(::getcwd(previous_, sizeof previous_) != nullptr,
+                "cannot read the working directory");
         require(::chdir(scratchDirectory().c_str()) == 0, "cannot enter " + scratchDirectory());
     }
     ~InScratchDirectory() { (void)::chdir(previous_); }
@@ -75,8 +77,8 @@ void checkReceiptHeader(FuzzInput input)
     const std::vector<std::string> templateLines = plainLines(bytes);
     const QStringList receipt = receiptLines(Form1->Memo1);
     require(receipt.size() == qsizetype(templateLines.size()),
-            std::to_string(templateLines.size()) + " template lines gave " + std::to_string(receipt.size()) +
-                " receipt lines");
+            std::to_string(templateLines.size()) + " template lines gave " +
+                std::to_string(receipt.size()) + " receipt lines");
     const QString cashierLine =
         "Pokladna: " + Form2->Edit2->text() + "   Pokladník: " + Form2->Edit1->text();
     for (std::size_t i = 0; i < templateLines.size(); ++i) {

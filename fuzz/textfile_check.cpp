@@ -34,7 +34,8 @@ void rewriteMemoryFile(std::string_view bytes)
     require(::ftruncate(fd, 0) == 0, "ftruncate failed");
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
         require(n > 0, "pwrite failed");
         written += std::size_t(n);
     }
@@ -94,9 +95,12 @@ void checkTextFile(FuzzInput input)
     TextFile searched(memoryFile().path, layout.bufferSize);
     const std::size_t skipped = std::min(layout.readBeforeSearch, lines.size());
     for (std::size_t i = 0; i < skipped; ++i)
-        require(searched.readLine() == lines[i], "line " + std::to_string(i) + " differs before the search");
-    const auto found = std::find(lines.begin() + std::ptrdiff_t(skipped), lines.end(), layout.searched);
+        require(searched.readLine() == lines[i],
+                "line " + std::to_string(i) + " differs before the search");
+    const auto found =
+        std::find(lines.begin() + std::ptrdiff_t(skipped), lines.end(), layout.searched);
     require(searched.skipPastLine(layout.searched) == (found != lines.end()),
             "the search disagrees with the line-by-line reading");
-    requireLinesFrom(searched, lines, found == lines.end() ? lines.size() : std::size_t(found - lines.begin()) + 1);
+    requireLinesFrom(searched, lines,
+                     found == lines.end() ? lines.size() : std::size_t(found - lines.begin()) + 1);
 }

@@ -47,8 +47,7 @@ bool isMarkerLine(const std::string &line)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
-    : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
+TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
@@ -226,8 +225,9 @@ void TForm1::RejectUnknownCode(const QString &code)
 void TForm1::KeepCodeForNextScan()
 {
     Edit1->selectAll();
-    connect(Edit1, &QLineEdit::textChanged, Timer1, [this] { Timer1->setEnabled(true); },
-            Qt::SingleShotConnection);
+    connect(
+        Edit1, &QLineEdit::textChanged, Timer1, [this] { Timer1->setEnabled(true); },
+        Qt::SingleShotConnection);
 }
 
 // Emptied with its undo history, which would otherwise keep every scan of the day.

@@ -10,8 +10,7 @@
 
 TForm2 *Form2 = nullptr;
 
-TForm2::TForm2(QWidget *parent)
-    : QWidget(parent, fixedWindowFrame | Qt::WindowStaysOnTopHint)
+TForm2::TForm2(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowStaysOnTopHint)
 {
     buildWindow(this, static_cast<Ui::TForm2 &>(*this));
     move(432, 167);

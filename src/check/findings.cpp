@@ -22,8 +22,9 @@ void Findings::sortByPlace()
 
 qint64 Findings::errorCount() const
 {
-    return std::count_if(findings_.begin(), findings_.end(),
-                         [](const Finding &finding) { return finding.severity == Severity::Error; });
+    return std::count_if(findings_.begin(), findings_.end(), [](const Finding &finding) {
+        return finding.severity == Severity::Error;
+    });
 }
 
 qint64 Findings::warningCount() const
@@ -38,10 +39,11 @@ int exitCode(const FolderReport &report)
 
 QString findingLine(const Finding &finding)
 {
-    const QString place = finding.line > 0 ? QStringLiteral("%1:%2").arg(finding.file).arg(finding.line)
-                                           : finding.file;
-    const QString severity = finding.severity == Severity::Error ? QStringLiteral("chyba")
-                                                                 : QStringLiteral("varování");
+    const QString place = finding.line > 0
+                              ? QStringLiteral("%1:%2").arg(finding.file).arg(finding.line)
+                              : finding.file;
+    const QString severity =
+        finding.severity == Severity::Error ? QStringLiteral("chyba") : QStringLiteral("varování");
     return QStringLiteral("%1: %2: %3").arg(place, severity, finding.text);
 }
 

@@ -15,8 +15,8 @@ enum class Severity { Error, Warning };
 
 struct Finding {
     Severity severity;
-    QString file;  // as the folder names it: "data.txt", "obrazky/muz.bmp"
-    qint64 line;   // counted from 1; 0 when the finding is about the whole file
+    QString file; // as the folder names it: "data.txt", "obrazky/muz.bmp"
+    qint64 line;  // counted from 1; 0 when the finding is about the whole file
     QString text;
 };
 

@@ -43,14 +43,17 @@ void checkHeaderTemplate(const QString &folder, Findings &findings)
         TextFile headerTemplate(QFile::encodeName(path).toStdString());
         checkStoredText(path, headerTemplateFile, findings);
         if (!hasMarkerLine(headerTemplate))
-            findings.warning(headerTemplateFile, 0,
-                             QStringLiteral("žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít řádek "
-                                            "s pokladnou a pokladníkem"));
+            findings.warning(
+                headerTemplateFile, 0,
+                QStringLiteral(
+                    "žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít řádek "
+                    "s pokladnou a pokladníkem"));
     } catch (const DataError &error) {
-        findings.error(headerTemplateFile, 0,
-                       QFileInfo::exists(path)
-                           ? QStringLiteral("šablonu účtenky nelze přečíst: %1").arg(error.what())
-                           : QStringLiteral("šablona účtenky chybí: přihlášení i nový nákup skončí chybou"));
+        findings.error(
+            headerTemplateFile, 0,
+            QFileInfo::exists(path)
+                ? QStringLiteral("šablonu účtenky nelze přečíst: %1").arg(error.what())
+                : QStringLiteral("šablona účtenky chybí: přihlášení i nový nákup skončí chybou"));
     }
 }
 
@@ -64,13 +67,15 @@ void addFixedPictures(PictureCheck &pictures)
 
 } // namespace
 
-FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator, const ProgressReport &progress)
+FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator,
+                             const ProgressReport &progress)
 {
     checkReadableFolder(folder);
     FolderReport report;
     PictureCheck pictures(folder);
     addFixedPictures(pictures);
-    report.records = checkProductList(folder, decimalSeparator, pictures, report.findings, progress);
+    report.records =
+        checkProductList(folder, decimalSeparator, pictures, report.findings, progress);
     checkHeaderTemplate(folder, report.findings);
     pictures.check(report.findings, progress);
     report.pictures = pictures.count();

@@ -10,4 +10,5 @@
 // checkout reads, with the checkout's own readers, and writes nothing. Prices are converted with
 // `decimalSeparator`, as the lookup converts them under the regional settings.
 // Throws FolderError when the folder itself cannot be read.
-FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator, const ProgressReport &progress = {});
+FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator,
+                             const ProgressReport &progress = {});

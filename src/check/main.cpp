@@ -45,7 +45,8 @@ public:
                 return;
             file_ = file;
             percent_ = percent;
-            const QByteArray line = QStringLiteral("\r\033[K%1 %2 %").arg(file, QString::number(percent)).toUtf8();
+            const QByteArray line =
+                QStringLiteral("\r\033[K%1 %2 %").arg(file, QString::number(percent)).toUtf8();
             std::fputs(line.constData(), stderr);
         };
     }
@@ -65,11 +66,13 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() > 1 || (arguments.size() == 1 && arguments.front().startsWith(u'-'))) {
-        print(stderr, QStringLiteral("Použití: pokladna-check [SLOŽKA]\n"
-                                     "Zkontroluje data pokladny ve SLOŽCE (bez ní v pracovní složce)."));
+        print(stderr,
+              QStringLiteral("Použití: pokladna-check [SLOŽKA]\n"
+                             "Zkontroluje data pokladny ve SLOŽCE (bez ní v pracovní složce)."));
         return arguments.front() == u"--help" ? 0 : folderUnreadable;
     }
-    const QString folder = QFileInfo(arguments.isEmpty() ? QDir::currentPath() : arguments.front()).absoluteFilePath();
+    const QString folder =
+        QFileInfo(arguments.isEmpty() ? QDir::currentPath() : arguments.front()).absoluteFilePath();
     try {
         FolderReport report;
         {

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool smaller(const Pane &a, const Pane &b) { return a.width * a.height < b.width * b.height; }
+bool smaller(const Pane &a, const Pane &b)
+{
+    return a.width * a.height < b.width * b.height;
+}
 
 } // namespace
 
@@ -41,7 +44,8 @@ void PictureCheck::addNamed(const std::string &name, qint64 line)
         ++pictures_[known->second].records;
         return;
     }
-    Picture &picture = pictureAt(dataFolder::pictureFolder + cp1250ToUnicode(name), productPane, line);
+    Picture &picture =
+        pictureAt(dataFolder::pictureFolder + cp1250ToUnicode(name), productPane, line);
     ++picture.records;
     byName_.emplace(name, std::size_t(&picture - pictures_.data()));
 }
@@ -59,7 +63,9 @@ void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
 {
     const QString file = picture.line > 0 ? QString(dataFolder::productList) : picture.path;
     const QString records =
-        picture.records > 1 ? QStringLiteral(" (záznamů, které ho uvádějí: %1)").arg(picture.records) : QString();
+        picture.records > 1
+            ? QStringLiteral(" (záznamů, které ho uvádějí: %1)").arg(picture.records)
+            : QString();
     const QString fullPath = folder_ + u'/' + picture.path;
     QImage image;
     try {
@@ -73,11 +79,11 @@ void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
         return;
     }
     if (image.width() > picture.pane.width || image.height() > picture.pane.height)
-        findings.warning(file, picture.line,
-                         QStringLiteral("obrázek „%1“ má %2 × %3 pixelů, %4 jen %5 × %6: ukáže se jen jeho levý "
-                                        "horní roh%7")
-                             .arg(picture.path, QString::number(image.width()),
-                                  QString::number(image.height()), QString::fromUtf8(picture.pane.name),
-                                  QString::number(picture.pane.width),
-                                  QString::number(picture.pane.height), records));
+        findings.warning(
+            file, picture.line,
+            QStringLiteral("obrázek „%1“ má %2 × %3 pixelů, %4 jen %5 × %6: ukáže se jen jeho levý "
+                           "horní roh%7")
+                .arg(picture.path, QString::number(image.width()), QString::number(image.height()),
+                     QString::fromUtf8(picture.pane.name), QString::number(picture.pane.width),
+                     QString::number(picture.pane.height), records));
 }

@@ -36,10 +36,10 @@ public:
 
 private:
     struct Picture {
-        QString path;     // as the checkout forms it: "obrazky/" and the name
-        qint64 line;      // the first line of data.txt that names it; 0 for a fixed one
-        qint64 records;   // how many records name it
-        Pane pane;        // the smallest pane it shows in
+        QString path;   // as the checkout forms it: "obrazky/" and the name
+        qint64 line;    // the first line of data.txt that names it; 0 for a fixed one
+        qint64 records; // how many records name it
+        Pane pane;      // the smallest pane it shows in
     };
 
     Picture &pictureAt(const QString &path, const Pane &pane, qint64 line);

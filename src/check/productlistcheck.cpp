@@ -26,9 +26,11 @@ enum Field { Code, Name, Price, Picture, FieldCount };
 
 // A field's name as the subject of a sentence, and as its object ("vezme ho jako cenu").
 const std::array<QString, FieldCount> fieldNames = {QStringLiteral("kód"), QStringLiteral("název"),
-                                                     QStringLiteral("cena"), QStringLiteral("obrázek")};
-const std::array<QString, FieldCount> fieldObjects = {QStringLiteral("kód"), QStringLiteral("název"),
-                                                       QStringLiteral("cenu"), QStringLiteral("obrázek")};
+                                                    QStringLiteral("cena"),
+                                                    QStringLiteral("obrázek")};
+const std::array<QString, FieldCount> fieldObjects = {
+    QStringLiteral("kód"), QStringLiteral("název"), QStringLiteral("cenu"),
+    QStringLiteral("obrázek")};
 
 // A record as the list's author meant it: four lines from a code line on. An empty line where a
 // code would stand lies between records, and the lookup passes over it like any line that does
@@ -67,9 +69,15 @@ void readRecords(const std::string &path, qint64 totalLines, const ProgressRepor
         visit(record);
 }
 
-QString shown(const std::string &bytes) { return cp1250ToUnicode(bytes); }
+QString shown(const std::string &bytes)
+{
+    return cp1250ToUnicode(bytes);
+}
 
-bool scannable(const std::string &code) { return qsizetype(code.size()) > dataFolder::watchThreshold; }
+bool scannable(const std::string &code)
+{
+    return qsizetype(code.size()) > dataFolder::watchThreshold;
+}
 
 // Where a scannable code stands as a record's code line, and where the lookup last matched it on
 // another record's line.
@@ -116,7 +124,8 @@ private:
 class ProductListCheck {
 public:
     ProductListCheck(QChar separator, qint64 lines, PictureCheck &pictures, Findings &findings)
-        : separator_(separator), pictures_(pictures), findings_(findings), codes_(lines / FieldCount)
+        : separator_(separator), pictures_(pictures), findings_(findings),
+          codes_(lines / FieldCount)
     {
     }
 
@@ -127,11 +136,13 @@ public:
             reportCutShort(record);
         for (int field = Name; field < record.lines; ++field)
             if (record.fields[field].empty())
-                findings_.error(listFile, record.lineOf(field),
-                                QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1: pokladna ho vezme jako %2 "
-                                               "(přebývá-li, posune ostatní pole záznamu)")
-                                    .arg(record.firstLine)
-                                    .arg(fieldObjects[field]));
+                findings_.error(
+                    listFile, record.lineOf(field),
+                    QStringLiteral(
+                        "prázdný řádek uvnitř záznamu z řádku %1: pokladna ho vezme jako %2 "
+                        "(přebývá-li, posune ostatní pole záznamu)")
+                        .arg(record.firstLine)
+                        .arg(fieldObjects[field]));
         checkCode(record);
         if (record.lines > Price && !record.fields[Price].empty())
             checkPrice(record.fields[Price], record.lineOf(Price));
@@ -154,13 +165,14 @@ public:
             if (place->lastMatch > 0 && line - place->lastMatch < FieldCount)
                 continue;
             place->lastMatch = line;
-            findings_.warning(listFile, line,
-                              QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
-                                             "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
-                                             "cenu a obrázek")
-                                  .arg(fieldNames[field])
-                                  .arg(record.firstLine)
-                                  .arg(place->line));
+            findings_.warning(
+                listFile, line,
+                QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
+                               "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
+                               "cenu a obrázek")
+                    .arg(fieldNames[field])
+                    .arg(record.firstLine)
+                    .arg(place->line));
         }
     }
 
@@ -173,7 +185,8 @@ private:
         for (int field = record.lines; field < FieldCount; ++field)
             missing.append(fieldNames[field]);
         findings_.error(listFile, record.firstLine,
-                        QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1").arg(missing.join(u", ")));
+                        QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1")
+                            .arg(missing.join(u", ")));
     }
 
     void checkCode(const Record &record)
@@ -181,24 +194,28 @@ private:
         const std::string &text = record.fields[Code];
         const qint64 line = record.firstLine;
         if (!scannable(text)) {
-            findings_.error(listFile, line,
-                            QStringLiteral("kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
-                                           "%3 znaků")
-                                .arg(shown(text), QString::number(text.size()),
-                                     QString::number(dataFolder::watchThreshold + 1)));
+            findings_.error(
+                listFile, line,
+                QStringLiteral(
+                    "kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
+                    "%3 znaků")
+                    .arg(shown(text), QString::number(text.size()),
+                         QString::number(dataFolder::watchThreshold + 1)));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')
-            findings_.error(listFile, line,
-                            QStringLiteral("kód „%1“ má mezeru na začátku nebo na konci: načtený kód se s ním "
-                                           "nikdy neshoduje")
-                                .arg(shown(text)));
+            findings_.error(
+                listFile, line,
+                QStringLiteral("kód „%1“ má mezeru na začátku nebo na konci: načtený kód se s ním "
+                               "nikdy neshoduje")
+                    .arg(shown(text)));
         const auto [place, added] = codes_.add(text, line);
         if (!added)
-            findings_.warning(listFile, line,
-                              QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
-                                             "každý záznam a platí cena toho posledního")
-                                  .arg(shown(text), QString::number(place.line)));
+            findings_.warning(
+                listFile, line,
+                QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
+                               "každý záznam a platí cena toho posledního")
+                    .arg(shown(text), QString::number(place.line)));
     }
 
     void checkPrice(const std::string &text, qint64 line)
@@ -209,9 +226,12 @@ private:
         const QChar other = separator_ == u',' ? u'.' : u',';
         const QString reason =
             parses(amount, other)
-                ? QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“").arg(other).arg(separator_)
+                ? QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“")
+                      .arg(other)
+                      .arg(separator_)
                 : QStringLiteral("pokladna ji nepřevede na číslo");
-        findings_.error(listFile, line, QStringLiteral("cena „%1“ není číslo: %2").arg(amount, reason));
+        findings_.error(listFile, line,
+                        QStringLiteral("cena „%1“ není číslo: %2").arg(amount, reason));
     }
 
     static bool parses(const QString &amount, QChar separator)
@@ -233,8 +253,8 @@ private:
 
 } // namespace
 
-qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCheck &pictures, Findings &findings,
-                        const ProgressReport &progress)
+qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCheck &pictures,
+                        Findings &findings, const ProgressReport &progress)
 {
     const QString path = folder + u'/' + listFile;
     const std::string localPath = QFile::encodeName(path).toStdString();
@@ -242,13 +262,16 @@ qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCh
         TextFile(localPath).close();
     } catch (const DataError &error) {
         findings.error(listFile, 0,
-                       QFileInfo::exists(path) ? QStringLiteral("seznam zboží nelze otevřít: %1").arg(error.what())
-                                               : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
+                       QFileInfo::exists(path)
+                           ? QStringLiteral("seznam zboží nelze otevřít: %1").arg(error.what())
+                           : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
         return 0;
     }
     const qint64 lines = checkStoredText(path, listFile, findings);
     ProductListCheck check(decimalSeparator, lines, pictures, findings);
-    readRecords(localPath, lines, progress, [&](const Record &record) { check.checkRecord(record); });
-    readRecords(localPath, lines, {}, [&](const Record &record) { check.checkOtherMatches(record); });
+    readRecords(localPath, lines, progress,
+                [&](const Record &record) { check.checkRecord(record); });
+    readRecords(localPath, lines, {},
+                [&](const Record &record) { check.checkOtherMatches(record); });
     return check.records();
 }

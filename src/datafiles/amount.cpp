@@ -1,8 +1,8 @@
 #include "datafiles/amount.h"
 
 #include "datafiles/error.h"
-#include "datafiles/localetext.h"
 #include "datafiles/locales.h"
+#include "datafiles/localetext.h"
 
 #include <langinfo.h>
 
@@ -105,7 +105,8 @@ Digits roundedDigits(long double magnitude)
         std::snprintf(formatted, sizeof formatted, "%.*Le", significantDigits - 1, magnitude);
     }
     // "d.dddddddddddddde+XX": the first digit, the point, fourteen digits, the exponent.
-    std::string digits = std::string(1, formatted[0]) + std::string(formatted + 2, significantDigits - 1);
+    std::string digits =
+        std::string(1, formatted[0]) + std::string(formatted + 2, significantDigits - 1);
     digits.erase(digits.find_last_not_of('0') + 1);
     return {digits, std::atoi(formatted + 2 + significantDigits)};
 }
@@ -167,8 +168,8 @@ QString numberToAmount(long double value, QChar decimalSeparator)
         return QStringLiteral("0");
     const Digits number = roundedDigits(std::fabs(value));
     const bool fixed = number.exponent >= -4 && number.exponent < significantDigits;
-    const QString magnitude =
-        fixed ? fixedNotation(number, decimalSeparator) : exponentNotation(number, decimalSeparator);
+    const QString magnitude = fixed ? fixedNotation(number, decimalSeparator)
+                                    : exponentNotation(number, decimalSeparator);
     return value < 0 ? u'-' + magnitude : magnitude;
 }
 

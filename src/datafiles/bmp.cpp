@@ -24,9 +24,15 @@ enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBi
 
 constexpr qint64 fileHeaderSize = 14;
 
-[[noreturn]] void refuse(const QString &reason) { throw DataError(reason); }
+[[noreturn]] void refuse(const QString &reason)
+{
+    throw DataError(reason);
+}
 
-[[noreturn]] void refuseTruncated() { refuse(QStringLiteral("The bitmap file is truncated")); }
+[[noreturn]] void refuseTruncated()
+{
+    refuse(QStringLiteral("The bitmap file is truncated"));
+}
 
 // Bytes of a bitmap; a read past their end refuses the bitmap as truncated.
 class BitmapBytes : public LittleEndianBytes {
@@ -112,9 +118,9 @@ void checkCompression(const Header &header, bool os2)
     const quint32 c = header.compression;
     const int bits = header.bits;
     // In OS/2 files 3 and 4 mean Huffman coding and 24-bit RLE, which nothing here reads.
-    const bool supported = c == Rgb || (c == Rle8 && bits == 8) || (c == Rle4 && bits == 4)
-                           || (!os2 && (c == BitFields || c == AlphaBitFields)
-                               && (bits == 16 || bits == 32));
+    const bool supported =
+        c == Rgb || (c == Rle8 && bits == 8) || (c == Rle4 && bits == 4) ||
+        (!os2 && (c == BitFields || c == AlphaBitFields) && (bits == 16 || bits == 32));
     if (!supported)
         refuse(QStringLiteral("Unsupported bitmap compression (%1) at %2 bits per pixel")
                    .arg(c)
@@ -254,7 +260,8 @@ QRgb *rowOf(QImage &picture, const Header &header, qint64 fileRow)
 }
 
 // Rows are padded to a multiple of four bytes.
-void decodeRows(const BitmapBytes &rows, const Header &header, const Palette &palette, QImage &picture)
+void decodeRows(const BitmapBytes &rows, const Header &header, const Palette &palette,
+                QImage &picture)
 {
     const qint64 stride = (header.width * header.bits + 31) / 32 * 4;
     const uchar *pixels = rows.data(0, stride * header.height);

@@ -10,7 +10,7 @@ QImage decodeBmp(const QByteArray &bytes);
 // A device-independent bitmap, decoded, with what its header says of the stored rows.
 struct Bitmap {
     QImage image;
-    bool bottomUp = true;  // the rows are stored bottom row first
+    bool bottomUp = true; // the rows are stored bottom row first
     int bitsPerPixel = 0;
 };
 

@@ -17,7 +17,8 @@ QString localTimeText(const QDateTime &when, nl_item item, locale_t locale)
     localtime_r(&seconds, &local);
     char text[256];
     // A format too long for the buffer gives 0, and so an empty text rather than a cut one.
-    const std::size_t length = strftime_l(text, sizeof text, nl_langinfo_l(item, locale), &local, locale);
+    const std::size_t length =
+        strftime_l(text, sizeof text, nl_langinfo_l(item, locale), &local, locale);
     text[length] = '\0';
     return fromLocaleText(text, locale);
 }

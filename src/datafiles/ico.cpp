@@ -97,7 +97,7 @@ int chosenEntry(const std::vector<IconEntry> &entries)
 void checkImageSize(const IconBytes &bytes, const IconEntry &entry)
 {
     const QByteArrayView image = bytes.bytes(entry.offset, entry.size);
-    constexpr qsizetype pngSizeAt = 16;  // after the signature and the first chunk's length and type
+    constexpr qsizetype pngSizeAt = 16; // after the signature and the first chunk's length and type
     if (image.startsWith("\x89PNG\r\n\x1a\n") && image.size() >= pngSizeAt + 8)
         checkPictureSize(qFromBigEndian<quint32>(image.data() + pngSizeAt),
                          qFromBigEndian<quint32>(image.data() + pngSizeAt + 4));

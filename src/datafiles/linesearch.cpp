@@ -17,7 +17,8 @@ constexpr std::size_t blockSize = 64;
 bool lineFollows(const char *data, std::size_t lf, std::string_view line)
 {
     const char end = data[lf + 1 + line.size()];
-    return (end == lineFeed || end == carriageReturn) && std::memcmp(data + lf + 1, line.data(), line.size()) == 0;
+    return (end == lineFeed || end == carriageReturn) &&
+           std::memcmp(data + lf + 1, line.data(), line.size()) == 0;
 }
 
 std::size_t findPlain(const char *data, std::size_t from, std::size_t to, std::string_view line)
@@ -40,7 +41,8 @@ std::size_t findPlain(const char *data, std::size_t from, std::size_t to, std::s
 // it. Few positions pass, and only those are compared in full. Each looks at the whole blocks of
 // [from, to) and returns the LF before the line, or `to`.
 
-std::size_t firstMatchAmong(const char *data, std::size_t block, std::uint64_t passed, std::string_view line)
+std::size_t firstMatchAmong(const char *data, std::size_t block, std::uint64_t passed,
+                            std::string_view line)
 {
     for (; passed != 0; passed &= passed - 1) {
         const std::size_t lf = block + std::size_t(__builtin_ctzll(passed));
@@ -50,19 +52,31 @@ std::size_t firstMatchAmong(const char *data, std::size_t block, std::uint64_t p
     return SIZE_MAX;
 }
 
-char lastByteOf(std::string_view line) { return line.empty() ? lineFeed : line.back(); }
+char lastByteOf(std::string_view line)
+{
+    return line.empty() ? lineFeed : line.back();
+}
 
-__m128i load(const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); }
+__m128i load(const char *at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+}
 
 __m128i passSse2(const char *at, std::size_t n, __m128i lastBytes)
 {
     const __m128i lineFeeds = _mm_set1_epi8(lineFeed);
     const __m128i after = load(at + n + 1);
-    const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(after, lineFeeds), _mm_cmpeq_epi8(after, _mm_set1_epi8(carriageReturn)));
-    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(at), lineFeeds), _mm_cmpeq_epi8(load(at + n), lastBytes)), lineEnds);
+    const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(after, lineFeeds),
+                                          _mm_cmpeq_epi8(after, _mm_set1_epi8(carriageReturn)));
+    return _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(load(at), lineFeeds), _mm_cmpeq_epi8(load(at + n), lastBytes)),
+        lineEnds);
 }
 
-std::uint64_t bitsOf(__m128i passed) { return unsigned(_mm_movemask_epi8(passed)); }
+std::uint64_t bitsOf(__m128i passed)
+{
+    return unsigned(_mm_movemask_epi8(passed));
+}
 
 std::size_t findSse2(const char *data, std::size_t from, std::size_t to, std::string_view line)
 {
@@ -74,7 +88,8 @@ std::size_t findSse2(const char *data, std::size_t from, std::size_t to, std::st
         const __m128i d = passSse2(data + p + 48, line.size(), lastBytes);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
             continue;
-        const std::uint64_t passed = bitsOf(a) | bitsOf(b) << 16 | bitsOf(c) << 32 | bitsOf(d) << 48;
+        const std::uint64_t passed =
+            bitsOf(a) | bitsOf(b) << 16 | bitsOf(c) << 32 | bitsOf(d) << 48;
         if (const std::size_t lf = firstMatchAmong(data, p, passed, line); lf != SIZE_MAX)
             return lf;
     }
@@ -83,19 +98,30 @@ std::size_t findSse2(const char *data, std::size_t from, std::size_t to, std::st
 
 #define POKLADNA_AVX2 __attribute__((target("avx2")))
 
-POKLADNA_AVX2 __m256i loadWide(const char *at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)); }
+POKLADNA_AVX2 __m256i loadWide(const char *at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+}
 
 POKLADNA_AVX2 __m256i passAvx2(const char *at, std::size_t n, __m256i lastBytes)
 {
     const __m256i lineFeeds = _mm256_set1_epi8(lineFeed);
     const __m256i after = loadWide(at + n + 1);
-    const __m256i lineEnds = _mm256_or_si256(_mm256_cmpeq_epi8(after, lineFeeds), _mm256_cmpeq_epi8(after, _mm256_set1_epi8(carriageReturn)));
-    return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(loadWide(at), lineFeeds), _mm256_cmpeq_epi8(loadWide(at + n), lastBytes)), lineEnds);
+    const __m256i lineEnds =
+        _mm256_or_si256(_mm256_cmpeq_epi8(after, lineFeeds),
+                        _mm256_cmpeq_epi8(after, _mm256_set1_epi8(carriageReturn)));
+    return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(loadWide(at), lineFeeds),
+                                             _mm256_cmpeq_epi8(loadWide(at + n), lastBytes)),
+                            lineEnds);
 }
 
-POKLADNA_AVX2 std::uint64_t bitsOf(__m256i passed) { return unsigned(_mm256_movemask_epi8(passed)); }
+POKLADNA_AVX2 std::uint64_t bitsOf(__m256i passed)
+{
+    return unsigned(_mm256_movemask_epi8(passed));
+}
 
-POKLADNA_AVX2 std::size_t findAvx2(const char *data, std::size_t from, std::size_t to, std::string_view line)
+POKLADNA_AVX2 std::size_t findAvx2(const char *data, std::size_t from, std::size_t to,
+                                   std::string_view line)
 {
     const __m256i lastBytes = _mm256_set1_epi8(lastByteOf(line));
     for (std::size_t p = from; p + blockSize <= to; p += blockSize) {
@@ -104,7 +130,8 @@ POKLADNA_AVX2 std::size_t findAvx2(const char *data, std::size_t from, std::size
         const __m256i any = _mm256_or_si256(a, b);
         if (_mm256_testz_si256(any, any))
             continue;
-        if (const std::size_t lf = firstMatchAmong(data, p, bitsOf(a) | bitsOf(b) << 32, line); lf != SIZE_MAX)
+        if (const std::size_t lf = firstMatchAmong(data, p, bitsOf(a) | bitsOf(b) << 32, line);
+            lf != SIZE_MAX)
             return lf;
     }
     return to;
@@ -116,7 +143,7 @@ LineSearch resolve(LineSearch search)
 {
     if (search != LineSearch::Fastest)
         return search;
-    static const LineSearch fastest = canRun(LineSearch::Avx2) ? LineSearch::Avx2
+    static const LineSearch fastest = canRun(LineSearch::Avx2)   ? LineSearch::Avx2
                                       : canRun(LineSearch::Sse2) ? LineSearch::Sse2
                                                                  : LineSearch::Plain;
     return fastest;
@@ -128,29 +155,26 @@ bool canRun(LineSearch search)
 {
     switch (search) {
     case LineSearch::Plain:
-    case LineSearch::Fastest:
-        return true;
+    case LineSearch::Fastest: return true;
 #ifdef POKLADNA_VECTOR_SEARCH
-    case LineSearch::Sse2:
-        return true;
-    case LineSearch::Avx2:
-        return __builtin_cpu_supports("avx2");
+    case LineSearch::Sse2: return true;
+    case LineSearch::Avx2: return __builtin_cpu_supports("avx2");
 #else
-    default:
-        return false;
+    default: return false;
 #endif
     }
     return false;
 }
 
-std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_t to, std::string_view line,
-                                  LineSearch search)
+std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_t to,
+                                  std::string_view line, LineSearch search)
 {
 #ifdef POKLADNA_VECTOR_SEARCH
     // The whole blocks first; the few positions short of a block are left to the plain search.
     const LineSearch chosen = resolve(search);
     if (chosen != LineSearch::Plain) {
-        const std::size_t lf = chosen == LineSearch::Avx2 ? findAvx2(data, from, to, line) : findSse2(data, from, to, line);
+        const std::size_t lf = chosen == LineSearch::Avx2 ? findAvx2(data, from, to, line)
+                                                          : findSse2(data, from, to, line);
         if (lf != to)
             return lf;
         from += (to - from) / blockSize * blockSize;

@@ -14,5 +14,5 @@ bool canRun(LineSearch search);
 
 // The first position p in [from, to) holding an LF that is followed by `line` and then by a CR or
 // an LF; `to` when there is none. The bytes up to to + line.size() must be in the buffer.
-std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_t to, std::string_view line,
-                                  LineSearch search = LineSearch::Fastest);
+std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_t to,
+                                  std::string_view line, LineSearch search = LineSearch::Fastest);

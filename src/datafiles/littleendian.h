@@ -48,7 +48,8 @@ protected:
     [[noreturn]] virtual void refuseShort() const = 0;
 
 private:
-    template <typename T> T read(qint64 at) const
+    template <typename T>
+    T read(qint64 at) const
     {
         require(at, sizeof(T));
         return qFromLittleEndian<T>(bytes_.data() + at);

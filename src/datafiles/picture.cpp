@@ -45,7 +45,7 @@ QString fullPath(const QString &path)
 QString openFailureReason(const QFile &file)
 {
     return QFileInfo(file.fileName()).isDir() ? QStringLiteral("Is a directory")
-                                               : file.errorString();
+                                              : file.errorString();
 }
 
 QByteArray readWholeFile(const QString &path)
@@ -56,8 +56,8 @@ QByteArray readWholeFile(const QString &path)
                             .arg(fullPath(path), openFailureReason(file)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw DataError(QStringLiteral("Cannot read file \"%1\". %2")
-                            .arg(fullPath(path), file.errorString()));
+        throw DataError(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath(path), file.errorString()));
     return bytes;
 }
 

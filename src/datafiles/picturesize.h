@@ -19,9 +19,8 @@ inline constexpr qint64 largestPicturePixels = 25'000'000;
 // Throws DataError when a picture of this size exceeds the limits above.
 inline void checkPictureSize(qint64 width, qint64 height)
 {
-    if (width > largestPictureSide || height > largestPictureSide
-        || width * height > largestPicturePixels)
-        throw DataError(QStringLiteral("The picture is too large (%1 x %2 pixels)")
-                            .arg(width)
-                            .arg(height));
+    if (width > largestPictureSide || height > largestPictureSide ||
+        width * height > largestPicturePixels)
+        throw DataError(
+            QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(width).arg(height));
 }

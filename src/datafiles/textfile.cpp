@@ -18,10 +18,16 @@ constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
 constexpr char endOfText = '\x1a';
 
-bool isLineEnd(char c) { return c == lineFeed || c == carriageReturn; }
+bool isLineEnd(char c)
+{
+    return c == lineFeed || c == carriageReturn;
+}
 
 // The system's reason in English, whatever the user's language.
-DataError systemError(int error) { return DataError(strerror_l(error, cLocale())); }
+DataError systemError(int error)
+{
+    return DataError(strerror_l(error, cLocale()));
+}
 
 } // namespace
 
@@ -158,7 +164,7 @@ bool TextFile::takeUnreadLineIf(std::string_view line)
 bool TextFile::takeLaterLineIf(std::string_view line)
 {
     const std::size_t n = line.size();
-    std::size_t from = begin_;  // the first byte that may be the LF before a matching line
+    std::size_t from = begin_; // the first byte that may be the LF before a matching line
     for (;;) {
         // An LF at p can be judged once the byte after the line, at p + n + 1, is in the buffer.
         if (end_ - from > n + 1) {
@@ -178,7 +184,8 @@ bool TextFile::takeLaterLineIf(std::string_view line)
         from = begin_;
     }
     // The text's last line, without a line end after it; an LF at the very end starts no line.
-    const bool lastLineMatches = n > 0 && end_ - from >= n + 1 && buffer_[end_ - n - 1] == lineFeed &&
+    const bool lastLineMatches = n > 0 && end_ - from >= n + 1 &&
+                                 buffer_[end_ - n - 1] == lineFeed &&
                                  std::memcmp(buffer_.data() + end_ - n, line.data(), n) == 0;
     begin_ = end_;
     return lastLineMatches;

@@ -28,12 +28,13 @@ bool hasProductList(const QString &folder)
 
 QString missingProductListMessage(const QString &folder, const QString &sampleFolder)
 {
-    return QStringLiteral("Ve složce dat obchodu %1 není seznam zboží data.txt, pokladnu tedy nelze "
-                          "spustit.\n\n"
-                          "Uložte do této složky data obchodu (data.txt, uctenka.txt a obrázky ve "
-                          "složce obrazky), nebo pro začátek zkopírujte ukázkovou složku %2:\n\n"
-                          "mkdir -p \"%1\"\n"
-                          "cp -r %2/. \"%1\"")
+    return QStringLiteral(
+               "Ve složce dat obchodu %1 není seznam zboží data.txt, pokladnu tedy nelze "
+               "spustit.\n\n"
+               "Uložte do této složky data obchodu (data.txt, uctenka.txt a obrázky ve "
+               "složce obrazky), nebo pro začátek zkopírujte ukázkovou složku %2:\n\n"
+               "mkdir -p \"%1\"\n"
+               "cp -r %2/. \"%1\"")
         .arg(folder, sampleFolder);
 }
 
@@ -54,7 +55,8 @@ QString executeIn(const QString &folder, const QString &program)
         .arg(program, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-Refusal launch(const QProcessEnvironment &environment, const QString &program, const QString &sampleFolder)
+Refusal launch(const QProcessEnvironment &environment, const QString &program,
+               const QString &sampleFolder)
 {
     const QString folder = shopDataFolder(environment);
     if (!hasProductList(folder))

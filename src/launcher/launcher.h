@@ -7,7 +7,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-// $POKLADNA_DATA when set, else the user's data folder: ${XDG_DATA_HOME:-$HOME/.local/share}/pokladna.
+// $POKLADNA_DATA when set, else the user's data folder:
+// ${XDG_DATA_HOME:-$HOME/.local/share}/pokladna.
 QString shopDataFolder(const QProcessEnvironment &environment);
 
 // The product list is what a day at the till cannot do without.
@@ -25,15 +26,15 @@ void keepQtOnX11();
 // process. Returns only when that fails, with the reason.
 QString executeIn(const QString &folder, const QString &program);
 
-struct Refusal
-{
+struct Refusal {
     QString reason;
     int exitStatus;
 };
 
 // Executes the program in the shop's data folder; returns only when it does not, with the reason:
 // exit status 1 when the folder has no product list, 2 when the program could not be executed.
-Refusal launch(const QProcessEnvironment &environment, const QString &program, const QString &sampleFolder);
+Refusal launch(const QProcessEnvironment &environment, const QString &program,
+               const QString &sampleFolder);
 
 // Shows the text in an error box; QApplication must exist.
 void showLaunchFailure(const QString &text);

@@ -116,7 +116,8 @@ private:
             return;
         field->setFocus(Qt::OtherFocusReason);
         for (const KeptKey &key : kept)
-            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
+            QCoreApplication::postEvent(
+                field, new QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
     }
 
     QQueue<QString> waiting_;

@@ -40,9 +40,8 @@ std::optional<PicturePane::FileStamp> PicturePane::stampOf(const QString &path)
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return FileStamp{status.st_dev,          status.st_ino,
-                     status.st_size,         status.st_mtim.tv_sec,
-                     status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+    return FileStamp{status.st_dev,         status.st_ino,          status.st_size,
+                     status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
                      status.st_ctim.tv_nsec};
 }
 
@@ -58,7 +57,8 @@ void PicturePane::watch(const QString &path)
         if (QFileInfo::exists(candidate) && !wanted.contains(candidate))
             wanted.append(candidate);
     const QStringList watched = watcher_.files() + watcher_.directories();
-    if (QSet<QString>(wanted.begin(), wanted.end()) == QSet<QString>(watched.begin(), watched.end()))
+    if (QSet<QString>(wanted.begin(), wanted.end()) ==
+        QSet<QString>(watched.begin(), watched.end()))
         return;
     if (!watched.isEmpty())
         watcher_.removePaths(watched);

@@ -39,24 +39,20 @@ protected:
             return filterField(*event);
         if (event->type() != QEvent::KeyPress)
             return false;
-        return keyOnButton(static_cast<QAbstractButton *>(watched), static_cast<const QKeyEvent &>(*event));
+        return keyOnButton(static_cast<QAbstractButton *>(watched),
+                           static_cast<const QKeyEvent &>(*event));
     }
 
 private:
     bool filterField(const QEvent &event)
     {
         switch (event.type()) {
-        case QEvent::FocusOut:
-            keepSelection();
-            return false;
-        case QEvent::FocusIn:
-            restoreSelection();
-            return false;
+        case QEvent::FocusOut: keepSelection(); return false;
+        case QEvent::FocusIn: restoreSelection(); return false;
         case QEvent::KeyPress:
             restoreSelection();
             return endsScan(static_cast<const QKeyEvent &>(event)) && !field_->text().isEmpty();
-        default:
-            return false;
+        default: return false;
         }
     }
 

@@ -8,8 +8,7 @@
 // A window with a title bar, a system menu and a close box, which cannot be maximized; the
 // windows add what else their frame has.
 inline constexpr Qt::WindowFlags fixedWindowFrame = Qt::Window | Qt::CustomizeWindowHint |
-                                                    Qt::WindowTitleHint |
-                                                    Qt::WindowSystemMenuHint |
+                                                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                     Qt::WindowCloseButtonHint;
 
 // Builds a window from its description (the class AUTOUIC makes of a .ui file), in the free font

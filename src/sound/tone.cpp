@@ -19,13 +19,15 @@ double fadeGain(std::int64_t edge, std::int64_t fadeSamples)
 {
     if (edge >= fadeSamples)
         return 1.0;
-    return 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(edge) / static_cast<double>(fadeSamples));
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(edge) /
+                                static_cast<double>(fadeSamples));
 }
 } // namespace
 
 bool isPlayableTone(int frequencyHz, int durationMs, int sampleRate)
 {
-    return frequencyHz > 0 && 2 * static_cast<std::int64_t>(frequencyHz) < sampleRate && durationMs > 0;
+    return frequencyHz > 0 && 2 * static_cast<std::int64_t>(frequencyHz) < sampleRate &&
+           durationMs > 0;
 }
 
 std::int64_t toneSampleCount(int durationMs, int sampleRate)
@@ -36,8 +38,8 @@ std::int64_t toneSampleCount(int durationMs, int sampleRate)
 void renderToneBlock(std::span<std::int16_t> block, int frequencyHz, std::int64_t firstSample,
                      std::int64_t totalSamples, int sampleRate)
 {
-    const std::int64_t fadeSamples =
-        std::min<std::int64_t>(static_cast<std::int64_t>(sampleRate) * toneFadeMs / 1000, totalSamples / 2);
+    const std::int64_t fadeSamples = std::min<std::int64_t>(
+        static_cast<std::int64_t>(sampleRate) * toneFadeMs / 1000, totalSamples / 2);
     for (std::size_t i = 0; i < block.size(); ++i) {
         const std::int64_t n = firstSample + static_cast<std::int64_t>(i);
         // The phase is reduced in whole numbers, so it stays exact however far into the tone.
@@ -71,7 +73,8 @@ void FallbackToneDevice::play(int frequencyHz, int durationMs)
     const std::int64_t total = toneSampleCount(durationMs);
     std::vector<std::int16_t> block(toneBlockSamples);
     for (std::int64_t first = 0; first < total; first += toneBlockSamples) {
-        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(toneBlockSamples, total - first));
+        const auto count =
+            static_cast<std::size_t>(std::min<std::int64_t>(toneBlockSamples, total - first));
         const std::span<std::int16_t> samples(block.data(), count);
         renderToneBlock(samples, frequencyHz, first, total);
         if (!writeToAnyOutput(samples)) {
@@ -105,10 +108,11 @@ PcmOutput *FallbackToneDevice::currentOutput()
 void FallbackToneDevice::giveUpCurrent(const std::string &what, const SoundError &error)
 {
     output_.reset();
-    const std::string next =
-        nextBackend_ < backends_.size() ? "trying " + backends_[nextBackend_].name : "beeps stay silent";
-    log_ << "pokladna: no sound through " << outputName_ << " (" << what << ": " << error.what() << "); " << next
-         << std::endl;
+    const std::string next = nextBackend_ < backends_.size()
+                                 ? "trying " + backends_[nextBackend_].name
+                                 : "beeps stay silent";
+    log_ << "pokladna: no sound through " << outputName_ << " (" << what << ": " << error.what()
+         << "); " << next << std::endl;
 }
 
 bool FallbackToneDevice::writeToAnyOutput(std::span<const std::int16_t> samples)
@@ -132,7 +136,10 @@ std::unique_ptr<ToneDevice> openSystemToneDevice()
     });
 }
 
-void setToneDevice(std::unique_ptr<ToneDevice> device) { currentDevice() = std::move(device); }
+void setToneDevice(std::unique_ptr<ToneDevice> device)
+{
+    currentDevice() = std::move(device);
+}
 
 void Beep(int frequencyHz, int durationMs)
 {

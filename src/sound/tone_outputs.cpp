@@ -94,8 +94,8 @@ std::unique_ptr<PcmOutput> openPulseOutput()
     buffer.prebuf = buffer.minreq; // start as soon as the first samples are there
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "pokladna", PA_STREAM_PLAYBACK, nullptr, "Pípnutí", &format,
-                                      nullptr, &buffer, &error);
+    pa_simple *stream = pa_simple_new(nullptr, "pokladna", PA_STREAM_PLAYBACK, nullptr, "Pípnutí",
+                                      &format, nullptr, &buffer, &error);
     if (!stream)
         throw SoundError(pa_strerror(error));
     return std::make_unique<PulseOutput>(stream);
@@ -108,8 +108,8 @@ std::unique_ptr<PcmOutput> openAlsaOutput()
     int result = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
     if (result < 0)
         throw SoundError(snd_strerror(result));
-    result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, toneSampleRate,
-                                1, alsaLatencyUs);
+    result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                toneSampleRate, 1, alsaLatencyUs);
     if (result < 0) {
         snd_pcm_close(pcm);
         throw SoundError(snd_strerror(result));

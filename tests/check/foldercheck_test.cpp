@@ -26,11 +26,19 @@ const QString exampleFolder = QStringLiteral(EXAMPLE_DIR);
 // Three records in Windows-1250 with CR LF line ends, as a shop's own list is written.
 std::vector<std::string> soundList()
 {
-    return {"8594001021007", "Rohl\xEDk tukov\xFD", "2,90",  "rohlik.jpg",
-            "8594001021014", "Chl\xE9"
-                             "b km\xEDnov\xFD",
-            "39,90",         "chleba.jpg",
-            "8594003840123", "Ml\xE9ko polotu\xE8n\xE9", "21,50", "mleko.bmp"};
+    return {"8594001021007",
+            "Rohl\xEDk tukov\xFD",
+            "2,90",
+            "rohlik.jpg",
+            "8594001021014",
+            "Chl\xE9"
+            "b km\xEDnov\xFD",
+            "39,90",
+            "chleba.jpg",
+            "8594003840123",
+            "Ml\xE9ko polotu\xE8n\xE9",
+            "21,50",
+            "mleko.bmp"};
 }
 
 std::string joined(const std::vector<std::string> &lines)
@@ -122,7 +130,9 @@ const std::vector<BrokenFolder> &brokenFolders()
     static const std::vector<BrokenFolder> folders = {
         {"nothing", [](const DataFolder &) {}, {}, 0},
         {"byte-order mark",
-         [](const DataFolder &folder) { folder.write("data.txt", "\xEF\xBB\xBF" + joined(soundList())); },
+         [](const DataFolder &folder) {
+             folder.write("data.txt", "\xEF\xBB\xBF" + joined(soundList()));
+         },
          {{error, list, 1, "(BOM)"}},
          1},
         {"list saved as UTF-8",
@@ -149,15 +159,22 @@ const std::vector<BrokenFolder> &brokenFolders()
          {},
          0},
         {"price with the other separator",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[6] = "39.90"; }); },
-         {{error, list, 7, "cena „39.90“ není číslo: používá „.“, nastavení této pokladny očekává „,“"}},
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[6] = "39.90"; });
+         },
+         {{error, list, 7,
+           "cena „39.90“ není číslo: používá „.“, nastavení této pokladny očekává „,“"}},
          1},
         {"price that is no number",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[10] = "21,50 K\xE8"; }); },
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[10] = "21,50 K\xE8"; });
+         },
          {{error, list, 11, "cena „21,50 Kč“ není číslo: pokladna ji nepřevede"}},
          1},
         {"code of eight characters",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[4] = "85940010"; }); },
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[4] = "85940010"; });
+         },
          {{error, list, 5, "kód „85940010“ má jen 8 znaků: nikdy se nenačte"}},
          1},
         {"code with spaces around it",
@@ -170,7 +187,9 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 5, "mezeru"}, {error, list, 9, "mezeru"}},
          1},
         {"code listed twice",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[8] = lines[0]; }); },
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[8] = lines[0]; });
+         },
          {{warning, list, 9, "kód 8594001021007 je uveden už na řádku 1"}},
          0},
         // A part of a finding that holds "%2" is shown as it is, never filled in again.
@@ -191,18 +210,23 @@ const std::vector<BrokenFolder> &brokenFolders()
           {warning, list, 7, "cena záznamu z řádku 5 je zároveň kód z řádku 1"}},
          0},
         {"Ctrl-Z before the last record",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[8] = "\x1a" + lines[8]; }); },
+         [](const DataFolder &folder) {
+             folder.writeList([](auto &lines) { lines[8] = "\x1a" + lines[8]; });
+         },
          {{error, list, 9, "Ctrl-Z"}},
          1},
         {"Ctrl-Z at the very end",
-         [](const DataFolder &folder) { folder.write("data.txt", joined(soundList()) + "\x1a\r\n"); },
+         [](const DataFolder &folder) {
+             folder.write("data.txt", joined(soundList()) + "\x1a\r\n");
+         },
          {},
          0},
         {"missing picture that two records name",
          [](const DataFolder &folder) {
              folder.writeList([](auto &lines) { lines[3] = lines[7] = "chybi.jpg"; });
          },
-         {{error, list, 4, "obrázek „obrazky/chybi.jpg“ neexistuje: Cannot open file", "uvádějí: 2"}},
+         {{error, list, 4, "obrázek „obrazky/chybi.jpg“ neexistuje: Cannot open file",
+           "uvádějí: 2"}},
          1},
         {"picture that does not decode",
          [](const DataFolder &folder) { folder.write("obrazky/rohlik.jpg", "GIF89a"); },
@@ -243,12 +267,17 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, headerTemplate, 0, "šablona účtenky chybí"}},
          1},
         {"template without a marker line",
-         [](const DataFolder &folder) { folder.write("uctenka.txt", "  ROHL\xCD\xC8"
-                                                                    "EK\r\n"); },
+         [](const DataFolder &folder) {
+             folder.write("uctenka.txt", "  ROHL\xCD\xC8"
+                                         "EK\r\n");
+         },
          {{warning, headerTemplate, 0, "žádný řádek nezačíná znakem §"}},
          0},
         {"template saved as UTF-8",
-         [](const DataFolder &folder) { folder.write("uctenka.txt", "  ROHL\xC3\x8D\xC4\x8C" "EK\r\n\xC2\xA7\r\n"); },
+         [](const DataFolder &folder) {
+             folder.write("uctenka.txt", "  ROHL\xC3\x8D\xC4\x8C"
+                                         "EK\r\n\xC2\xA7\r\n");
+         },
          {{warning, headerTemplate, 0, "žádný řádek nezačíná znakem §"},
           {error, headerTemplate, 1, "uložen v UTF-8"}},
          1},
@@ -323,7 +352,9 @@ TEST(CheckProgram, PassesTheSampleFolderClean)
 {
     const ProgramRun run = runCheck({exampleFolder});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(run.output, QStringLiteral("Záznamů: 13, obrázků: 17; chyb: 0, varování: 0 – u pokladny nic neselže.\n"));
+    EXPECT_EQ(run.output,
+              QStringLiteral(
+                  "Záznamů: 13, obrázků: 17; chyb: 0, varování: 0 – u pokladny nic neselže.\n"));
 }
 
 TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
@@ -334,11 +365,14 @@ TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
                                 "ka\r\n");
     const ProgramRun run = runCheck({folder.path()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output,
-              QStringLiteral("data.txt:7: chyba: cena „39.90“ není číslo: používá „.“, nastavení této pokladny očekává „,“\n"
-                             "uctenka.txt: varování: žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít "
-                             "řádek s pokladnou a pokladníkem\n"
-                             "Záznamů: 3, obrázků: 7; chyb: 1, varování: 1 – pokladna by s těmito daty selhala.\n"));
+    EXPECT_EQ(
+        run.output,
+        QStringLiteral(
+            "data.txt:7: chyba: cena „39.90“ není číslo: používá „.“, nastavení této pokladny "
+            "očekává „,“\n"
+            "uctenka.txt: varování: žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít "
+            "řádek s pokladnou a pokladníkem\n"
+            "Záznamů: 3, obrázků: 7; chyb: 1, varování: 1 – pokladna by s těmito daty selhala.\n"));
     EXPECT_FALSE(run.errors.contains(u'%')) << "progress only on a terminal";
 }
 

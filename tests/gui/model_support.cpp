@@ -35,34 +35,56 @@ const QColor aboveZero(0, 128, 0), atZero(0, 0, 0), belowZero(255, 0, 0);
 // ---- what the generator draws from
 
 // Codes of the product lists; each list holds some of them, some twice. One is also a name.
-const QStringList listedCodes = {
-    rollCode,        breadCode,       QStringLiteral("4006381333931"), QStringLiteral("8590000000017"),
-    QStringLiteral("8590000000024"), QStringLiteral("8590000000031"), QStringLiteral("8590000000048"),
-    QStringLiteral("5901234123457"), QStringLiteral("999999999")};
-const QStringList productNames = {
-    QStringLiteral("Rohlík tukový"),     QStringLiteral("Chléb kmínový"), QStringLiteral("Mléko polotučné 1 l"),
-    QStringLiteral("Jogurt bílý"),       QStringLiteral("Pivo ležák 0,5 l"), QStringLiteral("Sýr eidam 30 %"),
-    QStringLiteral("Žvýkačky"),          QStringLiteral(""),             QStringLiteral("999999999")};
+const QStringList listedCodes = {rollCode,
+                                 breadCode,
+                                 QStringLiteral("4006381333931"),
+                                 QStringLiteral("8590000000017"),
+                                 QStringLiteral("8590000000024"),
+                                 QStringLiteral("8590000000031"),
+                                 QStringLiteral("8590000000048"),
+                                 QStringLiteral("5901234123457"),
+                                 QStringLiteral("999999999")};
+const QStringList productNames = {QStringLiteral("Rohlík tukový"),
+                                  QStringLiteral("Chléb kmínový"),
+                                  QStringLiteral("Mléko polotučné 1 l"),
+                                  QStringLiteral("Jogurt bílý"),
+                                  QStringLiteral("Pivo ležák 0,5 l"),
+                                  QStringLiteral("Sýr eidam 30 %"),
+                                  QStringLiteral("Žvýkačky"),
+                                  QStringLiteral(""),
+                                  QStringLiteral("999999999")};
 // Prices that are numbers, some of them at the edges of the amount texts.
 const QStringList goodPrices = {
-    QStringLiteral("2,90"), QStringLiteral("39,90"), QStringLiteral("12,50"), QStringLiteral("0,1"),
-    QStringLiteral("10"),   QStringLiteral("-3"),    QStringLiteral("1E2"),   QStringLiteral("2,5e-3"),
-    QStringLiteral(" 7 "),  QStringLiteral("0,00001"), QStringLiteral("99999999999999,9"),
+    QStringLiteral("2,90"),
+    QStringLiteral("39,90"),
+    QStringLiteral("12,50"),
+    QStringLiteral("0,1"),
+    QStringLiteral("10"),
+    QStringLiteral("-3"),
+    QStringLiteral("1E2"),
+    QStringLiteral("2,5e-3"),
+    QStringLiteral(" 7 "),
+    QStringLiteral("0,00001"),
+    QStringLiteral("99999999999999,9"),
     QStringLiteral("6E4931")}; // twice this is beyond the largest number
 const QStringList ordinaryNames = productNames.mid(0, 7);
 const QStringList ordinaryPrices = goodPrices.mid(0, 7);
-const QStringList badPrices = {QStringLiteral("12.50"), QStringLiteral(""), QStringLiteral("dvacet"),
-                               QStringLiteral("1,2,3")};
+const QStringList badPrices = {QStringLiteral("12.50"), QStringLiteral(""),
+                               QStringLiteral("dvacet"), QStringLiteral("1,2,3")};
 // Picture names a product list gives: files that start good, and names that cannot load.
-const QStringList goodPictureNames = {QStringLiteral("rohlik.bmp"),  QStringLiteral("chleba.jpg"),
-                                      QStringLiteral("mleko.bmp"),   QStringLiteral("jogurt.jpeg"),
-                                      QStringLiteral("Syr.JPG"),     QStringLiteral("zvykacky.bmp")};
+const QStringList goodPictureNames = {QStringLiteral("rohlik.bmp"), QStringLiteral("chleba.jpg"),
+                                      QStringLiteral("mleko.bmp"),  QStringLiteral("jogurt.jpeg"),
+                                      QStringLiteral("Syr.JPG"),    QStringLiteral("zvykacky.bmp")};
 const QStringList badPictureNames = {QStringLiteral("pivo.jpg"), QStringLiteral("noviny"),
                                      QStringLiteral("hrnek.png"), QStringLiteral("")};
-const QStringList templateLines = {
-    QStringLiteral("ROHLÍČEK s.r.o."), QStringLiteral("Ředivoj, A4"), QStringLiteral(""),
-    QStringLiteral("§"),               QStringLiteral("§ pokladní"),  QStringLiteral("IČO: 12345678"),
-    QStringLiteral("----------"),      QStringLiteral("Otevřeno 7-19")};
+const QStringList templateLines = {QStringLiteral("ROHLÍČEK s.r.o."),
+                                   QStringLiteral("Ředivoj, A4"),
+                                   QStringLiteral(""),
+                                   QStringLiteral("§"),
+                                   QStringLiteral("§ pokladní"),
+                                   QStringLiteral("IČO: 12345678"),
+                                   QStringLiteral("----------"),
+                                   QStringLiteral("Otevřeno 7-19")};
 const QStringList cashierNames = {QStringLiteral("Ředivoj"), QStringLiteral("Božena Němcová"),
                                   QStringLiteral("Jan"), QStringLiteral(""),
                                   QStringLiteral("Žofie Šťastná")};
@@ -75,19 +97,18 @@ struct StartingPicture {
 };
 // Each picture has a size of its own, so the size tells which one a pane shows.
 const std::vector<StartingPicture> startingPictures = {
-    {"obrazky/muz.bmp", {40, 60}},     {"obrazky/zena.bmp", {41, 60}},
+    {"obrazky/muz.bmp", {40, 60}},      {"obrazky/zena.bmp", {41, 60}},
     {"obrazky/trhovek.jpg", {120, 50}}, {"obrazky/vyuctovani.jpg", {121, 50}},
-    {"obrazky/rohlik.bmp", {30, 30}},  {"obrazky/chleba.jpg", {31, 30}},
-    {"obrazky/mleko.bmp", {32, 30}},   {"obrazky/jogurt.jpeg", {33, 30}},
-    {"obrazky/Syr.JPG", {34, 30}},     {"obrazky/zvykacky.bmp", {35, 30}},
+    {"obrazky/rohlik.bmp", {30, 30}},   {"obrazky/chleba.jpg", {31, 30}},
+    {"obrazky/mleko.bmp", {32, 30}},    {"obrazky/jogurt.jpeg", {33, 30}},
+    {"obrazky/Syr.JPG", {34, 30}},      {"obrazky/zvykacky.bmp", {35, 30}},
     {"obrazky/hrnek.png", {36, 30}}};
 // Pictures the faults touch; pivo.jpg starts missing.
 const std::vector<std::string> productPictureFiles = {
-    "obrazky/rohlik.bmp", "obrazky/chleba.jpg",  "obrazky/mleko.bmp", "obrazky/jogurt.jpeg",
+    "obrazky/rohlik.bmp", "obrazky/chleba.jpg",   "obrazky/mleko.bmp", "obrazky/jogurt.jpeg",
     "obrazky/Syr.JPG",    "obrazky/zvykacky.bmp", "obrazky/pivo.jpg"};
-const std::vector<std::string> fixedPictureFiles = {"obrazky/muz.bmp", "obrazky/zena.bmp",
-                                                    "obrazky/trhovek.jpg",
-                                                    "obrazky/vyuctovani.jpg"};
+const std::vector<std::string> fixedPictureFiles = {
+    "obrazky/muz.bmp", "obrazky/zena.bmp", "obrazky/trhovek.jpg", "obrazky/vyuctovani.jpg"};
 
 constexpr std::size_t hugeLineBytes = std::size_t(10) << 20;
 
@@ -229,7 +250,8 @@ std::string randomBytes(std::mt19937_64 &random, int count)
 // stray line, a trailing blank after a code, a price that is no number, a picture that cannot
 // load, either line end, and sometimes a Ctrl-Z with a record after it that must not count.
 // With `rollLast`, the roll's good record comes last, so that a scan of it always succeeds.
-std::string randomProductList(std::mt19937_64 &random, const Profile &profile, bool rollLast = false)
+std::string randomProductList(std::mt19937_64 &random, const Profile &profile,
+                              bool rollLast = false)
 {
     const std::string lineEnd = chance(random, 70) ? "\r\n" : "\n";
     std::string list;
@@ -238,28 +260,36 @@ std::string randomProductList(std::mt19937_64 &random, const Profile &profile, b
     const int records = profile.tidyProductList ? int(codes.size()) : uniform(random, 5, 12);
     for (int record = 0; record < records; ++record) {
         if (chance(random, 8))
-            list += (chance(random, 50) ? std::string() : cp1250(QStringLiteral("akce týdne"))) + lineEnd;
+            list += (chance(random, 50) ? std::string() : cp1250(QStringLiteral("akce týdne"))) +
+                    lineEnd;
         QString code = profile.tidyProductList ? codes[record] : pick(random, listedCodes);
         if (chance(random, 4))
             code += u' ';
         list += cp1250(code) + lineEnd;
         if (profile.tidyProductList) {
-            list += cp1250(pick(random, ordinaryNames)) + lineEnd + cp1250(pick(random, ordinaryPrices)) + lineEnd;
+            list += cp1250(pick(random, ordinaryNames)) + lineEnd +
+                    cp1250(pick(random, ordinaryPrices)) + lineEnd;
             list += cp1250(pick(random, goodPictureNames));
         } else {
             list += cp1250(pick(random, productNames)) + lineEnd;
-            list += cp1250(chance(random, profile.badRecordPercent) ? pick(random, badPrices) : pick(random, goodPrices)) + lineEnd;
-            list += cp1250(chance(random, profile.badRecordPercent) ? pick(random, badPictureNames) : pick(random, goodPictureNames));
+            list += cp1250(chance(random, profile.badRecordPercent) ? pick(random, badPrices)
+                                                                    : pick(random, goodPrices)) +
+                    lineEnd;
+            list +=
+                cp1250(chance(random, profile.badRecordPercent) ? pick(random, badPictureNames)
+                                                                : pick(random, goodPictureNames));
         }
         list += lineEnd;
     }
     if (rollLast)
-        for (const QString &line : {rollCode, QStringLiteral("Rohlík tukový"), QStringLiteral("2,90"), QStringLiteral("rohlik.bmp")})
+        for (const QString &line : {rollCode, QStringLiteral("Rohlík tukový"),
+                                    QStringLiteral("2,90"), QStringLiteral("rohlik.bmp")})
             list += cp1250(line) + lineEnd;
     if (chance(random, 5))
         list.resize(list.size() - lineEnd.size()); // no line end after the last line
     if (chance(random, 10))
-        list += "\x1a" + cp1250(rollCode) + lineEnd + "Po konci" + lineEnd + "1000" + lineEnd + "rohlik.bmp";
+        list += "\x1a" + cp1250(rollCode) + lineEnd + "Po konci" + lineEnd + "1000" + lineEnd +
+                "rohlik.bmp";
     return list;
 }
 
@@ -332,21 +362,34 @@ QString show(const QString &text)
 {
     QString shown;
     for (QChar c : text.left(200))
-        shown += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
+        shown += c.category() == QChar::Other_Control
+                     ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'))
+                     : QString(c);
     if (text.size() > 200)
         return QStringLiteral("\"%1\"… (%2 characters)").arg(shown).arg(text.size());
     return u'"' + shown + u'"';
 }
-QString show(bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); }
-QString show(QSize size) { return QStringLiteral("%1×%2").arg(size.width()).arg(size.height()); }
-QString show(const QColor &colour) { return colour.name(); }
+QString show(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+QString show(QSize size)
+{
+    return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+}
+QString show(const QColor &colour)
+{
+    return colour.name();
+}
 
 QString receiptDifference(const QStringList &expected, const QStringList &actual)
 {
     for (qsizetype line = 0; line < std::max(expected.size(), actual.size()); ++line) {
-        if (expected.value(line) == actual.value(line) && line < expected.size() && line < actual.size())
+        if (expected.value(line) == actual.value(line) && line < expected.size() &&
+            line < actual.size())
             continue;
-        return QStringLiteral("receipt (%1 lines expected, %2 shown): line %3 expected %4, shown %5\n")
+        return QStringLiteral(
+                   "receipt (%1 lines expected, %2 shown): line %3 expected %4, shown %5\n")
             .arg(expected.size())
             .arg(actual.size())
             .arg(line)
@@ -363,7 +406,8 @@ QString differences(const Observed &expected, const Observed &actual)
     QString text = receiptDifference(expected.receipt, actual.receipt);
     const auto compare = [&text](const char *what, const auto &wanted, const auto &seen) {
         if (!(wanted == seen))
-            text += QStringLiteral("%1: expected %2, shown %3\n").arg(what, show(wanted), show(seen));
+            text +=
+                QStringLiteral("%1: expected %2, shown %3\n").arg(what, show(wanted), show(seen));
     };
     compare("current item name (Label3)", expected.itemName, actual.itemName);
     compare("current item price (Label5)", expected.itemPrice, actual.itemPrice);
@@ -553,8 +597,9 @@ bool CheckoutModel::lookUp()
     for (const Record &record : records) {
         state.itemName = cp1250ToUnicode(record.name);
         state.itemPrice = cp1250ToUnicode(record.price);
-        state.receipt.append((state.storno ? QStringLiteral("STORNO: ") : QString()) + state.itemName +
-                             QStringLiteral(" = ") + state.itemPrice + QStringLiteral(" Kč"));
+        state.receipt.append((state.storno ? QStringLiteral("STORNO: ") : QString()) +
+                             state.itemName + QStringLiteral(" = ") + state.itemPrice +
+                             QStringLiteral(" Kč"));
     }
     state.subtotal = subtotal;
     if (!loadPicture(state.picture, pictureFolder + cp1250ToUnicode(last.picture))) {
@@ -577,7 +622,8 @@ bool CheckoutModel::loadPicture(QSize &pane, const QString &path, bool reportFai
 
 void CheckoutModel::cashierPictureTick()
 {
-    const QString path = pictureFolder + (cashierIsMan ? QStringLiteral("muz.bmp") : QStringLiteral("zena.bmp"));
+    const QString path =
+        pictureFolder + (cashierIsMan ? QStringLiteral("muz.bmp") : QStringLiteral("zena.bmp"));
     if (loadPicture(state.cashierPicture, path, reportedCashierPicture_ != path)) {
         reportedCashierPicture_.clear();
         return;
@@ -679,7 +725,17 @@ Profile dayProfile()
 // ---- the run
 
 struct ModelRun::Step {
-    enum class Kind { Scan, Mode, NewPurchase, Settle, ChangeCashier, EditCashier, SignIn, Fault, Idle };
+    enum class Kind {
+        Scan,
+        Mode,
+        NewPurchase,
+        Settle,
+        ChangeCashier,
+        EditCashier,
+        SignIn,
+        Fault,
+        Idle
+    };
     enum class Press { Nothing, NewPurchase, Settle, ChangeCashier, Sale, Storno };
     Kind kind = Kind::Idle;
     // a scan: the code, how much of it the scanner has typed at the watch's first tick, and what
@@ -711,15 +767,22 @@ QString ModelRun::Step::describe() const
     case Kind::Scan:
         return QStringLiteral("scan %1%2 (%3 typed at the watch's tick)%4")
             .arg(code)
-            .arg(suffix == Qt::Key_Tab ? QStringLiteral(" and Tab") : suffix == Qt::Key_Return ? QStringLiteral(" and Enter") : QString())
+            .arg(suffix == Qt::Key_Tab      ? QStringLiteral(" and Tab")
+                 : suffix == Qt::Key_Return ? QStringLiteral(" and Enter")
+                                            : QString())
             .arg(typedAtTick)
-            .arg(press == Press::Nothing ? QString() : QStringLiteral(", then %1 before the lookup").arg(pressName(press)));
-    case Kind::Mode: return storno ? QStringLiteral("\"Storno položky\"") : QStringLiteral("\"Přičtení položky\"");
+            .arg(press == Press::Nothing
+                     ? QString()
+                     : QStringLiteral(", then %1 before the lookup").arg(pressName(press)));
+    case Kind::Mode:
+        return storno ? QStringLiteral("\"Storno položky\"")
+                      : QStringLiteral("\"Přičtení položky\"");
     case Kind::NewPurchase: return QStringLiteral("\"Nový nákup\"");
     case Kind::Settle: return QStringLiteral("\"Vyúčtovat\"");
     case Kind::ChangeCashier: return QStringLiteral("\"Změnit pokladní\"");
     case Kind::EditCashier:
-        return QStringLiteral("cashier \"%1\", register \"%2\", %3").arg(cashierName, registerNumber, man ? "Muž" : "Žena");
+        return QStringLiteral("cashier \"%1\", register \"%2\", %3")
+            .arg(cashierName, registerNumber, man ? "Muž" : "Žena");
     case Kind::SignIn: return QStringLiteral("\"Přihlásit se\"");
     case Kind::Fault: return QStringLiteral("%1 %2").arg(QString::fromStdString(path), fault);
     case Kind::Idle: return QStringLiteral("the timers tick");
@@ -830,22 +893,26 @@ ModelRun::Step ModelRun::generate()
     Step step;
     const bool signedIn = model_.state.checkoutShown;
     if (signedIn) {
-        const Kind kinds[] = {Kind::Scan, Kind::Mode, Kind::NewPurchase, Kind::Settle, Kind::ChangeCashier, Kind::Fault, Kind::Idle};
-        step.kind = kinds[weighted(random_, {profile_.scan, profile_.mode, profile_.newPurchase, profile_.settle,
-                                             profile_.changeCashier, profile_.fault, profile_.idle})];
+        const Kind kinds[] = {Kind::Scan,          Kind::Mode,  Kind::NewPurchase, Kind::Settle,
+                              Kind::ChangeCashier, Kind::Fault, Kind::Idle};
+        step.kind = kinds[weighted(random_, {profile_.scan, profile_.mode, profile_.newPurchase,
+                                             profile_.settle, profile_.changeCashier,
+                                             profile_.fault, profile_.idle})];
     } else {
         const Kind kinds[] = {Kind::SignIn, Kind::EditCashier, Kind::Fault, Kind::Idle};
-        step.kind = kinds[weighted(random_, {profile_.signIn, profile_.editCashier, profile_.fault, profile_.idle})];
+        step.kind = kinds[weighted(
+            random_, {profile_.signIn, profile_.editCashier, profile_.fault, profile_.idle})];
     }
     switch (step.kind) {
     case Kind::Scan: {
         const auto &kinds = profile_.scanKinds;
         const std::size_t which = weighted(random_, {kinds[0], kinds[1], kinds[2]});
-        step.code = which == 0 ? pick(random_, listedCodes)
+        step.code = which == 0   ? pick(random_, listedCodes)
                     : which == 1 ? QStringLiteral("77") + digits(random_, uniform(random_, 7, 11))
                                  : digits(random_, uniform(random_, 1, 8));
         step.typedAtTick = uniform(random_, 0, int(step.code.size()));
-        step.suffix = std::array{Qt::Key_unknown, Qt::Key_Tab, Qt::Key_Return}[std::size_t(uniform(random_, 0, 2))];
+        step.suffix = std::array{Qt::Key_unknown, Qt::Key_Tab,
+                                 Qt::Key_Return}[std::size_t(uniform(random_, 0, 2))];
         if (chance(random_, 12))
             step.press = Step::Press(uniform(random_, 1, 5));
         break;
@@ -865,7 +932,7 @@ ModelRun::Step ModelRun::generate()
 void ModelRun::generateFault(Step &step)
 {
     const std::size_t target = weighted(random_, {35, 15, 30, 20});
-    step.path = target == 0 ? productListFile
+    step.path = target == 0   ? productListFile
                 : target == 1 ? headerTemplateFile
                 : target == 2 ? pick(random_, productPictureFiles)
                               : pick(random_, fixedPictureFiles);
@@ -888,19 +955,22 @@ void ModelRun::generateFault(Step &step)
         if (picture) {
             step.pictureSize = QSize(uniform(random_, 8, 64), uniform(random_, 8, 64));
             step.file = bytesFile(pictureBytes(step.path, *step.pictureSize, random_));
-            step.fault = QStringLiteral("replaced by a picture of %1×%2").arg(step.pictureSize->width()).arg(step.pictureSize->height());
+            step.fault = QStringLiteral("replaced by a picture of %1×%2")
+                             .arg(step.pictureSize->width())
+                             .arg(step.pictureSize->height());
         } else {
-            step.file = bytesFile(step.path == productListFile ? randomProductList(random_, profile_) : randomTemplate(random_));
+            step.file =
+                bytesFile(step.path == productListFile ? randomProductList(random_, profile_)
+                                                       : randomTemplate(random_));
             step.fault = QStringLiteral("replaced (%1 bytes)").arg(step.file.bytes.size());
         }
         break;
-    case 2:
-        step.fault = QStringLiteral("deleted");
-        break;
+    case 2: step.fault = QStringLiteral("deleted"); break;
     case 3: {
         const std::size_t size = now.kind == FileState::Kind::Bytes ? now.bytes.size() : 0;
         const std::size_t kept = size == 0 ? 0 : std::size_t(uniform(random_, 0, int(size) - 1));
-        step.file = bytesFile(now.kind == FileState::Kind::Bytes ? now.bytes.substr(0, kept) : std::string());
+        step.file = bytesFile(now.kind == FileState::Kind::Bytes ? now.bytes.substr(0, kept)
+                                                                 : std::string());
         step.fault = QStringLiteral("truncated to %1 of %2 bytes").arg(kept).arg(size);
         break;
     }
@@ -913,7 +983,8 @@ void ModelRun::generateFault(Step &step)
         if (!picture && now.kind == FileState::Kind::Bytes && chance(random_, 50)) {
             const std::size_t at = std::size_t(uniform(random_, 0, int(now.bytes.size())));
             step.file = bytesFile(now.bytes.substr(0, at) + junk + now.bytes.substr(at));
-            step.fault = QStringLiteral("given %1 binary bytes at byte %2").arg(junk.size()).arg(at);
+            step.fault =
+                QStringLiteral("given %1 binary bytes at byte %2").arg(junk.size()).arg(at);
         } else {
             step.file = bytesFile(junk);
             step.fault = QStringLiteral("replaced by %1 binary bytes").arg(junk.size());
@@ -931,7 +1002,10 @@ void ModelRun::perform(const Step &step)
         switch (press) {
         case Press::NewPurchase: click(Form1->Button1); break;
         case Press::Settle: click(Form1->Button2); break;
-        case Press::ChangeCashier: click(Form1->Button3); activateShownWindow(); break;
+        case Press::ChangeCashier:
+            click(Form1->Button3);
+            activateShownWindow();
+            break;
         case Press::Sale: click(Form1->RadioButton1); break;
         case Press::Storno: click(Form1->RadioButton2); break;
         case Press::Nothing: break;
@@ -976,7 +1050,10 @@ void ModelRun::perform(const Step &step)
             Form2->Edit2->setText(step.registerNumber);
             click(step.man ? Form2->RadioButton1 : Form2->RadioButton2);
             break;
-        case Kind::SignIn: click(Form2->Button1); activateShownWindow(); break;
+        case Kind::SignIn:
+            click(Form2->Button1);
+            activateShownWindow();
+            break;
         case Kind::Fault: putFile(step.path, step.file); break;
         case Kind::Idle: break;
         }
@@ -1022,7 +1099,8 @@ bool ModelRun::check(const QString &what)
     if (log_.size() > 40)
         log_.removeFirst(); // a long day keeps only the steps that lead to a failure
     if (verbose_)
-        qInfo("seed %llu step %d: %s", static_cast<unsigned long long>(seed_), steps_, qPrintable(what));
+        qInfo("seed %llu step %d: %s", static_cast<unsigned long long>(seed_), steps_,
+              qPrintable(what));
 
     QString problems;
     const Observed shown = observeWindows();
@@ -1032,23 +1110,32 @@ bool ModelRun::check(const QString &what)
 
     const QStringList newReports = recorded().reports;
     if (newReports.size() != qsizetype(model_.reports.size()))
-        problems += QStringLiteral("reports: expected %1, got %2\n").arg(model_.reports.size()).arg(newReports.size());
+        problems += QStringLiteral("reports: expected %1, got %2\n")
+                        .arg(model_.reports.size())
+                        .arg(newReports.size());
     for (qsizetype i = 0; i < newReports.size(); ++i) {
-        if (i >= qsizetype(model_.reports.size()) || !model_.reports[std::size_t(i)].matches(newReports[i]))
+        if (i >= qsizetype(model_.reports.size()) ||
+            !model_.reports[std::size_t(i)].matches(newReports[i]))
             problems += QStringLiteral("report %1: expected %2, got %3\n")
                             .arg(i)
-                            .arg(i < qsizetype(model_.reports.size()) ? model_.reports[std::size_t(i)].describe() : QStringLiteral("none"))
+                            .arg(i < qsizetype(model_.reports.size())
+                                     ? model_.reports[std::size_t(i)].describe()
+                                     : QStringLiteral("none"))
                             .arg(show(newReports[i]));
     }
     for (qsizetype i = newReports.size(); i < qsizetype(model_.reports.size()); ++i)
-        problems += QStringLiteral("report %1: expected %2, got none\n").arg(i).arg(model_.reports[std::size_t(i)].describe());
+        problems += QStringLiteral("report %1: expected %2, got none\n")
+                        .arg(i)
+                        .arg(model_.reports[std::size_t(i)].describe());
 
     const std::vector<Tone> newTones = recorded().tones;
     bool tonesMatch = newTones.size() == model_.tones.size();
     for (std::size_t i = 0; tonesMatch && i < newTones.size(); ++i)
         tonesMatch = model_.tones[i].hz == 0 ? newTones[i].hz > 0 : newTones[i] == model_.tones[i];
     if (!tonesMatch)
-        problems += QStringLiteral("tones: expected %1, sounded %2\n").arg(model_.tones.size()).arg(newTones.size());
+        problems += QStringLiteral("tones: expected %1, sounded %2\n")
+                        .arg(model_.tones.size())
+                        .arg(newTones.size());
     if (reportsWithLookupRunning_ > 0)
         problems += QStringLiteral("the lookup reported while its timer was still running\n");
 
@@ -1057,9 +1144,11 @@ bool ModelRun::check(const QString &what)
     deliverPostedEvents();
     const Observed later = observeWindows();
     if (later != shown)
-        problems += QStringLiteral("the timers changed the windows again by themselves:\n") + differences(shown, later);
+        problems += QStringLiteral("the timers changed the windows again by themselves:\n") +
+                    differences(shown, later);
     if (recorded().reports.size() != newReports.size())
-        problems += QStringLiteral("the timers reported again by themselves: %1\n").arg(recorded().reports.mid(newReports.size()).join(u" | "));
+        problems += QStringLiteral("the timers reported again by themselves: %1\n")
+                        .arg(recorded().reports.mid(newReports.size()).join(u" | "));
     if (recorded().tones.size() != newTones.size())
         problems += QStringLiteral("the timers sounded again by themselves\n");
 
@@ -1079,7 +1168,9 @@ void ModelRun::fail(const QString &problem)
 {
     ++mismatches_;
     if (failure_.isEmpty())
-        failure_ = QStringLiteral("seed %1, %2\nthe steps up to it:\n  %3").arg(seed_).arg(problem, log_.join(u"\n  "));
+        failure_ = QStringLiteral("seed %1, %2\nthe steps up to it:\n  %3")
+                       .arg(seed_)
+                       .arg(problem, log_.join(u"\n  "));
 }
 
 bool ModelRun::finish()
@@ -1088,10 +1179,12 @@ bool ModelRun::finish()
     Step restore;
     restore.kind = Step::Kind::Fault;
     restore.fault = QStringLiteral("put right for the closing scans");
-    for (const auto &[path, file] : faults_ > 0 ? startingFiles_ : std::map<std::string, FileState>{}) {
+    for (const auto &[path, file] :
+         faults_ > 0 ? startingFiles_ : std::map<std::string, FileState>{}) {
         restore.path = path;
         restore.file = file;
-        restore.pictureSize = startingSizes_.count(path) ? std::optional(startingSizes_[path]) : std::nullopt;
+        restore.pictureSize =
+            startingSizes_.count(path) ? std::optional(startingSizes_[path]) : std::nullopt;
         perform(restore);
         if (!check(restore.describe()))
             return false;
@@ -1111,7 +1204,8 @@ bool ModelRun::finish()
         if (!check(QStringLiteral("closing ") + scan.describe()))
             return false;
     }
-    if (!model_.state.code.isEmpty() || !model_.state.receipt.value(model_.state.receipt.size() - 1).endsWith(QStringLiteral("Rohlík tukový = 2,90 Kč"))) {
+    if (!model_.state.code.isEmpty() || !model_.state.receipt.value(model_.state.receipt.size() - 1)
+                                             .endsWith(QStringLiteral("Rohlík tukový = 2,90 Kč"))) {
         fail(QStringLiteral("the closing scan was not accepted"));
         return false;
     }

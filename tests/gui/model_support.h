@@ -28,10 +28,10 @@ struct Observed {
     QStringList receipt;
     QString itemName, itemPrice, subtotal;
     QColor subtotalColour;
-    QString code;              // the code field's text
-    bool codeSelected = false; // all of it selected, so that the next scan replaces it
-    bool codeHasFocus = true;  // where the scanner types
-    bool watching = false;     // Timer1
+    QString code;               // the code field's text
+    bool codeSelected = false;  // all of it selected, so that the next scan replaces it
+    bool codeHasFocus = true;   // where the scanner types
+    bool watching = false;      // Timer1
     bool lookupPending = false; // Timer2
     bool storno = false;
     bool checkoutShown = false, cashierShown = false, codeEnabled = false;
@@ -55,7 +55,8 @@ void tickRunningTimers();
 void deliverPostedEvents();
 
 // Whether the lookup's handler runs now, called through tickRunningTimers: a report that it makes
-// must find its timer stopped (a message box runs the event loop, where the timer would fire again).
+// must find its timer stopped (a message box runs the event loop, where the timer would fire
+// again).
 bool lookupHandlerRuns();
 
 // A data folder's file as the model holds it: absent, a directory in its place, or bytes.
@@ -110,20 +111,19 @@ private:
     void cashierPictureTick();
     void report(const ExpectedReport &expected);
 
-    bool rearmOnChange_ = false;   // a failed lookup: the watch starts at the field's next change
+    bool rearmOnChange_ = false;     // a failed lookup: the watch starts at the field's next change
     QString reportedCashierPicture_; // the cashier picture whose failure was reported
 };
 
 // How often each kind of step comes. Faults need writing to the data folder; a profile without
 // them suits a folder that must stay as it is.
 struct Profile {
-    int scan = 45, mode = 8, newPurchase = 7, settle = 6, changeCashier = 4, fault = 25,
-        idle = 5;
+    int scan = 45, mode = 8, newPurchase = 7, settle = 6, changeCashier = 4, fault = 25, idle = 5;
     int signIn = 45, editCashier = 25; // while signed out, with fault and idle
     // What a fault does to its file: put back as it was, replaced by another good one, deleted,
     // truncated, made a directory, given binary bytes.
     std::array<int, 6> faultKinds = {25, 20, 12, 15, 8, 20};
-    int hugeLinePerMille = 3; // of the faults: a product list of one 10 MB line
+    int hugeLinePerMille = 3;                    // of the faults: a product list of one 10 MB line
     std::array<int, 3> scanKinds = {70, 15, 15}; // a listed code, one of no record, a short one
     int badRecordPercent = 12; // of a product list's records: a price or picture that fails
     // every code listed once with an ordinary name, price and picture, as on a good day

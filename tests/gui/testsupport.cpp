@@ -24,8 +24,8 @@ DataFolder::DataFolder() : previousDir_(QDir::currentPath())
                {rollCode, QStringLiteral("Rohlík tukový"), QStringLiteral("2,90"),
                 QStringLiteral("rohlik.bmp"), breadCode, QStringLiteral("Chléb kmínový"),
                 QStringLiteral("39,90"), QStringLiteral("chleba.jpg")});
-    writeLines(QStringLiteral("uctenka.txt"),
-               {QStringLiteral("ROHLÍČEK"), QString(), QStringLiteral("§"), QStringLiteral("----")});
+    writeLines(QStringLiteral("uctenka.txt"), {QStringLiteral("ROHLÍČEK"), QString(),
+                                               QStringLiteral("§"), QStringLiteral("----")});
     writePicture(QStringLiteral("obrazky/muz.bmp"), manPictureSize, Qt::blue);
     writePicture(QStringLiteral("obrazky/zena.bmp"), womanPictureSize, Qt::magenta);
     writePicture(QStringLiteral("obrazky/trhovek.jpg"), newPurchasePictureSize);

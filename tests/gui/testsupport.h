@@ -48,8 +48,9 @@ inline const QSize breadPictureSize(31, 30);
 inline const QSize logoSize(150, 96);
 
 // The products the data folder's list starts with.
-inline const QString rollCode = QStringLiteral("8594001021007"); // "Rohlík tukový", 2,90, rohlik.bmp
-inline const QString breadCode = QStringLiteral("123456789");    // "Chléb kmínový", 39,90, chleba.jpg
+inline const QString rollCode =
+    QStringLiteral("8594001021007");                          // "Rohlík tukový", 2,90, rohlik.bmp
+inline const QString breadCode = QStringLiteral("123456789"); // "Chléb kmínový", 39,90, chleba.jpg
 
 struct Tone {
     int hz;

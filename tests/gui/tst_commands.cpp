@@ -31,11 +31,11 @@ struct AtTone {
     QSize picture;
 };
 
-
 void recordWindowAtTones(std::vector<AtTone> &log)
 {
     recorded().onTone = [&log](const Tone &tone) {
-        log.push_back({tone, Form1->Label6->text(), receipt().size(), Form1->Image1->picture().size()});
+        log.push_back(
+            {tone, Form1->Label6->text(), receipt().size(), Form1->Image1->picture().size()});
     };
 }
 
@@ -59,7 +59,10 @@ QString clockLabelText(const QDateTime &reading)
 
 class CountEvents : public QObject {
 public:
-    CountEvents(QObject *watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    CountEvents(QObject *watched, QEvent::Type type) : type_(type)
+    {
+        watched->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
@@ -142,14 +145,16 @@ void CommandsTest::commandWithMissingOrBadFileStopsAtItsStep_data()
     QTest::addColumn<bool>("wholeReport"); // else the report contains it
 
     QTest::newRow("new purchase, its picture missing")
-        << QStringLiteral("Button1") << "obrazky/trhovek.jpg" << QByteArray() << QStringLiteral("---") << "0" << breadPictureSize
-        << true << "obrazky/trhovek.jpg" << false;
+        << QStringLiteral("Button1") << "obrazky/trhovek.jpg" << QByteArray()
+        << QStringLiteral("---") << "0" << breadPictureSize << true << "obrazky/trhovek.jpg"
+        << false;
     QTest::newRow("new purchase, the receipt template missing")
-        << QStringLiteral("Button1") << "uctenka.txt" << QByteArray() << QStringLiteral("---") << "0" << newPurchasePictureSize
-        << false << "File not found." << true;
+        << QStringLiteral("Button1") << "uctenka.txt" << QByteArray() << QStringLiteral("---")
+        << "0" << newPurchasePictureSize << false << "File not found." << true;
     QTest::newRow("settlement, its picture no JPEG")
-        << QStringLiteral("Button2") << "obrazky/vyuctovani.jpg" << QByteArray("no JPEG") << QStringLiteral("Chléb kmínový")
-        << "39,9" << breadPictureSize << true << "Not a JPEG file" << false;
+        << QStringLiteral("Button2") << "obrazky/vyuctovani.jpg" << QByteArray("no JPEG")
+        << QStringLiteral("Chléb kmínový") << "39,9" << breadPictureSize << true
+        << "Not a JPEG file" << false;
 }
 
 void CommandsTest::commandWithMissingOrBadFileStopsAtItsStep()
@@ -261,7 +266,8 @@ void CommandsTest::footerInTheDaysLastMillisecondShowsThatDay()
 {
     const QDateTime lastMillisecond(QDate(2026, 12, 22), QTime(23, 59, 59, 999));
     const QStringList footer = settlementFooter(QStringLiteral("42,8"), lastMillisecond);
-    QCOMPARE(footer.mid(1, 4), QStringList({"SOUČET: 42,8 Kč", rule, "Datum: 22.12.2026", "Čas: 23:59:59"}));
+    QCOMPARE(footer.mid(1, 4),
+             QStringList({"SOUČET: 42,8 Kč", rule, "Datum: 22.12.2026", "Čas: 23:59:59"}));
 }
 
 // "Vyúčtovat" within a second of a scan: the lookup armed, or the watch about to arm it, runs
@@ -276,11 +282,13 @@ void CommandsTest::settlementRunsThePendingLookupFirst_data()
     QTest::addColumn<QStringList>("reports");
     const QStringList bread = {"Chléb kmínový = 39,90 Kč"};
     QTest::addRow("lookup armed") << breadCode << true << bread << "42,8" << QStringList();
-    QTest::addRow("watch about to arm it") << breadCode << false << bread << "42,8" << QStringList();
+    QTest::addRow("watch about to arm it")
+        << breadCode << false << bread << "42,8" << QStringList();
     QTest::addRow("a code of no record") << "999999999" << true << QStringList() << "2,9"
                                          << QStringList{"Kód 999999999 není v seznamu zboží."};
-    QTest::addRow("a price that is not a number") << "111111111" << false << QStringList() << QString()
-                                                  << QStringList{"'2.5' is not a valid floating point value."};
+    QTest::addRow("a price that is not a number")
+        << "111111111" << false << QStringList() << QString()
+        << QStringList{"'2.5' is not a valid floating point value."};
 }
 
 void CommandsTest::settlementRunsThePendingLookupFirst()
@@ -292,8 +300,9 @@ void CommandsTest::settlementRunsThePendingLookupFirst()
     QFETCH(QStringList, reports);
     Checkout checkout;
     checkout.data.writeLines(QStringLiteral("data.txt"),
-                             {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode, "Chléb kmínový",
-                              "39,90", "chleba.jpg", "111111111", "Sýr", "2.5", "rohlik.bmp"});
+                             {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode,
+                              "Chléb kmínový", "39,90", "chleba.jpg", "111111111", "Sýr", "2.5",
+                              "rohlik.bmp"});
     signIn();
     scan(rollCode);
     const QStringList purchase = receipt();
@@ -391,7 +400,8 @@ void CommandsTest::clockShowsDateAndTime()
     const QDateTime after = QDateTime::currentDateTime();
     QVERIFY2(isOneOf(Form1->Label10->text(), clockLabelText(before), clockLabelText(after)),
              qPrintable(Form1->Label10->text()));
-    QVERIFY(Form1->Label10->width() >= QFontMetrics(Form1->Label10->font()).horizontalAdvance(Form1->Label10->text()));
+    QVERIFY(Form1->Label10->width() >=
+            QFontMetrics(Form1->Label10->font()).horizontalAdvance(Form1->Label10->text()));
     QVERIFY(Form1->Label10->geometry().right() < Form1->width());
 }
 

@@ -34,9 +34,12 @@ struct FileFacts {
 
     bool operator==(const FileFacts &other) const
     {
-        const auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-        return path == other.path && size == other.size && mode == other.mode && inode == other.inode &&
-               same(modified, other.modified) && same(changed, other.changed);
+        const auto same = [](timespec a, timespec b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return path == other.path && size == other.size && mode == other.mode &&
+               inode == other.inode && same(modified, other.modified) &&
+               same(changed, other.changed);
     }
 };
 
@@ -46,17 +49,20 @@ std::vector<FileFacts> folderFacts(const fs::path &folder)
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
         struct stat status {};
         ::lstat(entry.path().c_str(), &status);
-        facts.push_back({fs::relative(entry.path(), folder).string(), std::uintmax_t(status.st_size),
-                         unsigned(status.st_mode), status.st_ino, status.st_mtim, status.st_ctim});
+        facts.push_back({fs::relative(entry.path(), folder).string(),
+                         std::uintmax_t(status.st_size), unsigned(status.st_mode), status.st_ino,
+                         status.st_mtim, status.st_ctim});
     }
-    std::sort(facts.begin(), facts.end(), [](const FileFacts &a, const FileFacts &b) { return a.path < b.path; });
+    std::sort(facts.begin(), facts.end(),
+              [](const FileFacts &a, const FileFacts &b) { return a.path < b.path; });
     return facts;
 }
 
 // Everything that would write to the folder, even a file opened for writing and closed untouched.
 class WriteWatch {
 public:
-    explicit WriteWatch(const std::vector<fs::path> &folders) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit WriteWatch(const std::vector<fs::path> &folders)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         for (const fs::path &folder : folders)
             ::inotify_add_watch(fd_, folder.c_str(),
@@ -71,7 +77,8 @@ public:
         int count = 0;
         ssize_t length;
         while ((length = ::read(fd_, buffer, sizeof buffer)) > 0)
-            for (char *at = buffer; at < buffer + length; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len)
+            for (char *at = buffer; at < buffer + length;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len)
                 ++count;
         return count;
     }
@@ -97,7 +104,9 @@ void runThrough(ModelRun &day, int steps)
 
 void agreedThroughout(const ModelRun &day)
 {
-    QVERIFY2(day.failure().isEmpty(), qPrintable(QStringLiteral("%1 steps disagreed; the first: %2").arg(day.mismatches()).arg(day.failure())));
+    QVERIFY2(day.failure().isEmpty(), qPrintable(QStringLiteral("%1 steps disagreed; the first: %2")
+                                                     .arg(day.mismatches())
+                                                     .arg(day.failure())));
 }
 
 void setModes(const fs::path &folder, fs::perms folderMode, fs::perms fileMode)
@@ -108,7 +117,8 @@ void setModes(const fs::path &folder, fs::perms folderMode, fs::perms fileMode)
 }
 
 const QByteArray rollRecord = "8594001021007\r\nRohl\xedk tukov\xfd\r\n2,90\r\nrohlik.bmp\r\n";
-const QByteArray breadRecord = "123456789\r\nChl\xe9" "b km\xednov\xfd\r\n39,90\r\nchleba.jpg\r\n";
+const QByteArray breadRecord = "123456789\r\nChl\xe9"
+                               "b km\xednov\xfd\r\n39,90\r\nchleba.jpg\r\n";
 
 QString unknownCode(const QString &code)
 {
@@ -201,16 +211,20 @@ void FaultsTest::productListChangedBetweenLookups_data()
     QTest::addColumn<QString>("subtotal");
     QTest::addColumn<QStringList>("reports");
     QTest::addRow("replaced by a new file")
-        << Change::Replaced << rollCode << QStringList{"Rohlík tukový = 3,50 Kč"} << "6,4" << QStringList();
+        << Change::Replaced << rollCode << QStringList{"Rohlík tukový = 3,50 Kč"} << "6,4"
+        << QStringList();
     QTest::addRow("rewritten in place without the roll")
-        << Change::RewrittenShorter << rollCode << QStringList() << "2,9" << QStringList{unknownCode(rollCode)};
+        << Change::RewrittenShorter << rollCode << QStringList() << "2,9"
+        << QStringList{unknownCode(rollCode)};
     QTest::addRow("rewritten in place with a record more")
-        << Change::RewrittenLonger << QStringLiteral("4006381333931") << QStringList{"Mléko = 21,90 Kč"} << "24,8" << QStringList();
+        << Change::RewrittenLonger << QStringLiteral("4006381333931")
+        << QStringList{"Mléko = 21,90 Kč"} << "24,8" << QStringList();
     // the bread's price cut to 39 and its picture line gone: the sum counts, the picture fails
     QTest::addRow("truncated inside a record")
         << Change::TruncatedInRecord << breadCode << QStringList{"Chléb kmínový = 39 Kč"} << "41,9"
         << QStringList{"Unknown picture file extension (.)"};
-    QTest::addRow("emptied") << Change::Emptied << rollCode << QStringList() << "2,9" << QStringList{unknownCode(rollCode)};
+    QTest::addRow("emptied") << Change::Emptied << rollCode << QStringList() << "2,9"
+                             << QStringList{unknownCode(rollCode)};
 }
 
 void FaultsTest::productListChangedBetweenLookups()
@@ -227,12 +241,19 @@ void FaultsTest::productListChangedBetweenLookups()
 
     const QByteArray list = rollRecord + breadRecord;
     switch (change) {
-    case Change::Replaced: replaceByRename(QStringLiteral("data.txt"), QByteArray(rollRecord).replace("2,90", "3,50")); break;
-    case Change::RewrittenShorter: checkout.data.write(QStringLiteral("data.txt"), breadRecord); break;
-    case Change::RewrittenLonger:
-        checkout.data.write(QStringLiteral("data.txt"), list + "4006381333931\r\nMl\xe9ko\r\n21,90\r\nrohlik.bmp\r\n");
+    case Change::Replaced:
+        replaceByRename(QStringLiteral("data.txt"), QByteArray(rollRecord).replace("2,90", "3,50"));
         break;
-    case Change::TruncatedInRecord: QVERIFY(::truncate("data.txt", list.indexOf("39,90") + 2) == 0); break;
+    case Change::RewrittenShorter:
+        checkout.data.write(QStringLiteral("data.txt"), breadRecord);
+        break;
+    case Change::RewrittenLonger:
+        checkout.data.write(QStringLiteral("data.txt"),
+                            list + "4006381333931\r\nMl\xe9ko\r\n21,90\r\nrohlik.bmp\r\n");
+        break;
+    case Change::TruncatedInRecord:
+        QVERIFY(::truncate("data.txt", list.indexOf("39,90") + 2) == 0);
+        break;
     case Change::Emptied: QVERIFY(::truncate("data.txt", 0) == 0); break;
     }
     scan(code);
@@ -324,7 +345,8 @@ void FaultsTest::workingDirectoryRemoved()
     QCOMPARE(recorded().reports.size(), 3);
     QCOMPARE(recorded().reports[0], QStringLiteral("File not found."));
     QVERIFY2(recorded().reports[1].contains(u"obrazky/muz.bmp"), qPrintable(recorded().reports[1]));
-    QVERIFY2(recorded().reports[2].contains(u"obrazky/trhovek.jpg"), qPrintable(recorded().reports[2]));
+    QVERIFY2(recorded().reports[2].contains(u"obrazky/trhovek.jpg"),
+             qPrintable(recorded().reports[2]));
     for (const QString &report : recorded().reports) // no made-up place at the root of the disk
         QVERIFY2(!report.contains(u"\"/obrazky/"), qPrintable(report));
     QCOMPARE(receipt(), before);
@@ -338,7 +360,8 @@ void FaultsTest::workingDirectoryRemoved()
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write(breadRecord);
     list.close();
-    QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"), QString::fromStdString((folder / "obrazky/chleba.jpg").string()));
+    QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"),
+                QString::fromStdString((folder / "obrazky/chleba.jpg").string()));
     scan(breadCode);
     if (receipt() == before) {
         QCOMPARE(recorded().reports, QStringList({"File not found."}));
@@ -377,12 +400,13 @@ void FaultsTest::unreadableFiles()
     signIn();
     QVERIFY(::chmod(qPrintable(path), 0) == 0);
 
-    tickRunningTimers(); // the cashier picture
+    tickRunningTimers();                               // the cashier picture
     QTest::mouseClick(Form1->Button1, Qt::LeftButton); // "Nový nákup": the template
     scan(rollCode);
 
     QVERIFY(!recorded().reports.isEmpty());
-    QVERIFY2(recorded().reports.first().contains(reportContains), qPrintable(recorded().reports.join(u" | ")));
+    QVERIFY2(recorded().reports.first().contains(reportContains),
+             qPrintable(recorded().reports.join(u" | ")));
     for (const QString &report : recorded().reports)
         QVERIFY2(report.contains(u"Permission denied"), qPrintable(report));
 
@@ -400,9 +424,15 @@ void FaultsTest::longLinesReachTheWindows_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray longLine(1 << 20, 'x');
-    QTest::addRow("header template line") << "uctenka.txt" << QByteArray("ROHLÍČEK\r\n" + longLine + "\r\n");
-    QTest::addRow("product name") << "data.txt" << QByteArray("123456789\r\n" + longLine + "\r\n39,90\r\nchleba.jpg\r\n");
-    QTest::addRow("price") << "data.txt" << QByteArray("123456789\r\nChl\xe9" "b\r\n" + longLine + "\r\nchleba.jpg\r\n");
+    QTest::addRow("header template line")
+        << "uctenka.txt" << QByteArray("ROHLÍČEK\r\n" + longLine + "\r\n");
+    QTest::addRow("product name") << "data.txt"
+                                  << QByteArray("123456789\r\n" + longLine +
+                                                "\r\n39,90\r\nchleba.jpg\r\n");
+    QTest::addRow("price") << "data.txt"
+                           << QByteArray("123456789\r\nChl\xe9"
+                                         "b\r\n" +
+                                         longLine + "\r\nchleba.jpg\r\n");
 }
 
 void FaultsTest::longLinesReachTheWindows()

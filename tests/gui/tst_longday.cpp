@@ -59,16 +59,20 @@ void LongDayTest::tenThousandScans()
     const long memoryAtTheEnd = residentKb();
     const int filesAtTheEnd = openFiles();
 
-    qInfo("%d steps, %d scans, %d edits of the files, %d error reports; resident memory %ld kB after "
-          "%d scans, %ld kB at the end; %d files open after the warm-up, %d at the end",
-          day.steps(), day.scans(), day.faults(), day.reports(), memoryAfterWarmUp, warmUpScans,
-          memoryAtTheEnd, filesAfterWarmUp, filesAtTheEnd);
+    qInfo(
+        "%d steps, %d scans, %d edits of the files, %d error reports; resident memory %ld kB after "
+        "%d scans, %ld kB at the end; %d files open after the warm-up, %d at the end",
+        day.steps(), day.scans(), day.faults(), day.reports(), memoryAfterWarmUp, warmUpScans,
+        memoryAtTheEnd, filesAfterWarmUp, filesAtTheEnd);
     QVERIFY(memoryAfterWarmUp > 0);
 #if !defined(__SANITIZE_ADDRESS__) // whose quarantine keeps freed memory resident by design
     QVERIFY2(memoryAtTheEnd - memoryAfterWarmUp < allowedGrowthKb, "the memory grew over the day");
 #endif
     QCOMPARE(filesAtTheEnd, filesAfterWarmUp);
-    QVERIFY2(day.failure().isEmpty(), qPrintable(QStringLiteral("%1 steps disagreed with the model; the first: %2").arg(day.mismatches()).arg(day.failure())));
+    QVERIFY2(day.failure().isEmpty(),
+             qPrintable(QStringLiteral("%1 steps disagreed with the model; the first: %2")
+                            .arg(day.mismatches())
+                            .arg(day.failure())));
 }
 
 QTEST_MAIN(LongDayTest)

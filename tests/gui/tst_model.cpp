@@ -37,8 +37,10 @@ private slots:
 void ModelTest::randomSequences()
 {
     const std::optional<std::uint64_t> replay = seedFromEnvironment("POKLADNA_MODEL_SEED");
-    const std::uint64_t first = replay.value_or(seedFromEnvironment("POKLADNA_MODEL_FIRST_SEED").value_or(1));
-    const std::uint64_t count = replay ? 1 : seedFromEnvironment("POKLADNA_MODEL_SEQUENCES").value_or(defaultSequences);
+    const std::uint64_t first =
+        replay.value_or(seedFromEnvironment("POKLADNA_MODEL_FIRST_SEED").value_or(1));
+    const std::uint64_t count =
+        replay ? 1 : seedFromEnvironment("POKLADNA_MODEL_SEQUENCES").value_or(defaultSequences);
 
     QStringList failedSeeds;
     long steps = 0, faults = 0, reports = 0;
@@ -54,12 +56,15 @@ void ModelTest::randomSequences()
         failedSeeds.append(QString::number(seed));
         if (failedSeeds.size() <= failuresShown)
             qWarning("%s\nreplay: POKLADNA_MODEL_SEED=%llu %s", qPrintable(run.failure()),
-                     static_cast<unsigned long long>(seed), qPrintable(QCoreApplication::applicationFilePath()));
+                     static_cast<unsigned long long>(seed),
+                     qPrintable(QCoreApplication::applicationFilePath()));
     }
     qInfo("%llu sequences, %ld steps checked, %ld faults of the data folder, %ld error reports",
           static_cast<unsigned long long>(count), steps, faults, reports);
     if (!failedSeeds.isEmpty())
-        QFAIL(qPrintable(QStringLiteral("%1 sequences failed, seeds: %2").arg(failedSeeds.size()).arg(failedSeeds.join(u' '))));
+        QFAIL(qPrintable(QStringLiteral("%1 sequences failed, seeds: %2")
+                             .arg(failedSeeds.size())
+                             .arg(failedSeeds.join(u' '))));
 }
 
 // The search passes over a line of any length without holding it: the record after a 100 MB
@@ -72,7 +77,9 @@ void ModelTest::productListWithOneHundredMegabyteLine()
     const qsizetype lineStart = list.size();
     while (list.size() - lineStart < (qsizetype(100) << 20))
         list += code;
-    list += "\r\n" + breadCode.toLatin1() + "\r\nChl\xe9" "b km\xednov\xfd\r\n39,90\r\nchleba.jpg\r\n";
+    list += "\r\n" + breadCode.toLatin1() +
+            "\r\nChl\xe9"
+            "b km\xednov\xfd\r\n39,90\r\nchleba.jpg\r\n";
     checkout.data.write(QStringLiteral("data.txt"), list);
     list.clear();
     signIn();
@@ -82,9 +89,13 @@ void ModelTest::productListWithOneHundredMegabyteLine()
     scan(breadCode);
     scan(rollCode.repeated(2).left(12)); // a piece of the long line, and a code of no record
 
-    QCOMPARE(receipt().mid(header), QStringList({"Rohlík tukový = 2,90 Kč", "Chléb kmínový = 39,90 Kč"}));
+    QCOMPARE(receipt().mid(header),
+             QStringList({"Rohlík tukový = 2,90 Kč", "Chléb kmínový = 39,90 Kč"}));
     QCOMPARE(Form1->Label6->text(), QStringLiteral("42,8"));
-    QCOMPARE(recorded().reports, QStringList({QStringLiteral("Kód %1 není v seznamu zboží.").arg(rollCode.repeated(2).left(12))}));
+    QCOMPARE(
+        recorded().reports,
+        QStringList(
+            {QStringLiteral("Kód %1 není v seznamu zboží.").arg(rollCode.repeated(2).left(12))}));
     QCOMPARE(Form1->Edit1->text(), QString());
     QVERIFY(Form1->Timer1->isEnabled());
 }

@@ -154,7 +154,9 @@ void PlatformTest::messageBoxShowsOneReportAtATime()
             reportError(QStringLiteral("second")); // comes while the first box is open
             const QWidgetList windows = QApplication::topLevelWidgets();
             QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                                   [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); }),
+                                   [](QWidget *w) {
+                                       return qobject_cast<QMessageBox *>(w) && w->isVisible();
+                                   }),
                      1);
         }
         box->button(QMessageBox::Ok)->click();
@@ -291,7 +293,8 @@ void PlatformTest::messageBoxShowsTheStartOfAHugeText()
         }
     });
     poll.start();
-    reportError(QStringLiteral("'") + QString(1 << 20, u'7') + QStringLiteral("x' is not a valid floating point value"));
+    reportError(QStringLiteral("'") + QString(1 << 20, u'7') +
+                QStringLiteral("x' is not a valid floating point value"));
     poll.stop();
     installRecorders();
     QVERIFY2(shown.size() < 1000, qPrintable(QString::number(shown.size())));

@@ -39,7 +39,9 @@ QList<bool> lookupRunningAtReports;
 void watchLookupTimerAtReports()
 {
     lookupRunningAtReports.clear();
-    recorded().onReport = [](const QString &) { lookupRunningAtReports.append(Form1->Timer2->isEnabled()); };
+    recorded().onReport = [](const QString &) {
+        lookupRunningAtReports.append(Form1->Timer2->isEnabled());
+    };
 }
 
 void writeProducts(DataFolder &data, const QStringList &lines)
@@ -64,8 +66,9 @@ QMessageBox *openBox()
 int visibleBoxes()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return int(std::count_if(windows.begin(), windows.end(),
-                             [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && w->isVisible(); }));
+    return int(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+        return qobject_cast<QMessageBox *>(w) && w->isVisible();
+    }));
 }
 
 // The real error box reports; `whileOpen` runs once a box has stood open for a while in its own
@@ -73,7 +76,8 @@ int visibleBoxes()
 // is closed by OK, so that a failing test does not hang.
 class RealErrorBox {
 public:
-    explicit RealErrorBox(std::function<void(QMessageBox *)> whileOpen) : whileOpen_(std::move(whileOpen))
+    explicit RealErrorBox(std::function<void(QMessageBox *)> whileOpen)
+        : whileOpen_(std::move(whileOpen))
     {
         setErrorReporter(makeMessageBoxReporter());
         poll_.setInterval(20);
@@ -171,7 +175,8 @@ void ScanningTest::saleShowsItemAndGrowsSubtotal()
     QVERIFY(Form1->Timer1->isEnabled());
     QVERIFY(!Form1->Timer2->isEnabled());
     // the name label has grown with its text
-    QVERIFY(Form1->Label3->width() >= QFontMetrics(Form1->Label3->font()).horizontalAdvance(Form1->Label3->text()));
+    QVERIFY(Form1->Label3->width() >=
+            QFontMetrics(Form1->Label3->font()).horizontalAdvance(Form1->Label3->text()));
 
     scan(breadCode);
     QCOMPARE(receipt().last(), QStringLiteral("Chléb kmínový = 39,90 Kč"));
@@ -246,9 +251,9 @@ void ScanningTest::subtotals()
 void ScanningTest::duplicateCodeGivesLineForEachRecordAndLaterRecordWins()
 {
     Checkout checkout;
-    writeProducts(checkout.data, {"111111111", "Mléko", "21,50", "rohlik.bmp",
-                                  "222222222", "Máslo", "54,90", "rohlik.bmp",
-                                  "111111111", "Mléko akce", "19,90", "chleba.jpg"});
+    writeProducts(checkout.data,
+                  {"111111111", "Mléko", "21,50", "rohlik.bmp", "222222222", "Máslo", "54,90",
+                   "rohlik.bmp", "111111111", "Mléko akce", "19,90", "chleba.jpg"});
     signIn();
     const int headerLines = receipt().size();
     scan(QStringLiteral("111111111"));
@@ -268,7 +273,9 @@ void ScanningTest::unknownCodeSoundsReportsAndEmptiesField()
     scan(rollCode);
     const Purchase before = Purchase::now();
     QList<qsizetype> tonesAtReport;
-    recorded().onReport = [&](const QString &) { tonesAtReport.append(qsizetype(recorded().tones.size())); };
+    recorded().onReport = [&](const QString &) {
+        tonesAtReport.append(qsizetype(recorded().tones.size()));
+    };
 
     scan(QStringLiteral("999999999"));
     // a code with a character outside the code page is in no record either
@@ -296,8 +303,8 @@ void ScanningTest::failedLookup_data()
     QTest::addRow("a price with a decimal point")
         << QByteArray("123456789\r\nSýr\r\n2.5\r\nrohlik.bmp\r\n")
         << "'2.5' is not a valid floating point value.";
-    QTest::addRow("an empty price")
-        << QByteArray("123456789\r\nSýr\r\n\r\nrohlik.bmp\r\n") << "'' is not a valid floating point value.";
+    QTest::addRow("an empty price") << QByteArray("123456789\r\nSýr\r\n\r\nrohlik.bmp\r\n")
+                                    << "'' is not a valid floating point value.";
 }
 
 void ScanningTest::failedLookup()
@@ -333,14 +340,15 @@ void ScanningTest::failedLookup()
 void ScanningTest::pictureFailureKeepsSubtotalAndPane()
 {
     Checkout checkout;
-    writeProducts(checkout.data, {"111111111", "Pivo", "18,90", "chybi.bmp",
-                                  "222222222", "Víno", "99", "vino.png"});
+    writeProducts(checkout.data, {"111111111", "Pivo", "18,90", "chybi.bmp", "222222222", "Víno",
+                                  "99", "vino.png"});
     signIn();
     watchLookupTimerAtReports();
     scan(QStringLiteral("111111111"));
     scan(QStringLiteral("222222222")); // the field has changed, so the watch runs again
     QCOMPARE(recorded().reports.size(), 2);
-    QVERIFY2(recorded().reports[0].contains(u"obrazky/chybi.bmp"), qPrintable(recorded().reports[0]));
+    QVERIFY2(recorded().reports[0].contains(u"obrazky/chybi.bmp"),
+             qPrintable(recorded().reports[0]));
     QCOMPARE(recorded().reports[1], QStringLiteral("Unknown picture file extension (.png)"));
     QCOMPARE(lookupRunningAtReports, QList<bool>({false, false}));
     QCOMPARE(receipt().mid(receipt().size() - 2), QStringList({"Pivo = 18,90 Kč", "Víno = 99 Kč"}));
@@ -395,7 +403,8 @@ void ScanningTest::scansEndingWithTabOrEnterAllReachTheReceipt()
         scannerPresses(suffix);
         QCOMPARE(Form1->focusWidget(), Form1->Edit1);
         lookupsRun();
-        expected.append(roll ? QStringLiteral("Rohlík tukový = 2,90 Kč") : QStringLiteral("Chléb kmínový = 39,90 Kč"));
+        expected.append(roll ? QStringLiteral("Rohlík tukový = 2,90 Kč")
+                             : QStringLiteral("Chléb kmínový = 39,90 Kč"));
     }
     QCOMPARE(receipt().mid(header), expected);
     QCOMPARE(Form1->Label6->text(), QStringLiteral("131,3"));
@@ -491,8 +500,8 @@ void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp()
     QFETCH(QString, failingCode);
     QFETCH(QString, report);
     Checkout checkout;
-    writeProducts(checkout.data, {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp",
-                                  "111111111", "Sýr", "2.5", "rohlik.bmp"});
+    writeProducts(checkout.data, {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", "111111111",
+                                  "Sýr", "2.5", "rohlik.bmp"});
     signIn();
     const QStringList before = receipt();
     int boxesWhenTyped = 0;
@@ -550,11 +559,14 @@ void ScanningTest::codeTypedOnCzechLayoutIsFound_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("reports");
-    QTest::addRow("number row") << QStringLiteral("áříčéé+éě+ééý") << "Rohlík tukový = 2,90 Kč" << QStringList();
-    QTest::addRow("with Caps Lock") << QStringLiteral("ÁŘÍČÉÉ+ÉĚ+ÉÉÝ") << "Rohlík tukový = 2,90 Kč" << QStringList();
-    QTest::addRow("a record as typed wins") << QStringLiteral("+ěščřžýáí") << "Slevenka = 1 Kč" << QStringList();
+    QTest::addRow("number row") << QStringLiteral("áříčéé+éě+ééý") << "Rohlík tukový = 2,90 Kč"
+                                << QStringList();
+    QTest::addRow("with Caps Lock")
+        << QStringLiteral("ÁŘÍČÉÉ+ÉĚ+ÉÉÝ") << "Rohlík tukový = 2,90 Kč" << QStringList();
+    QTest::addRow("a record as typed wins")
+        << QStringLiteral("+ěščřžýáí") << "Slevenka = 1 Kč" << QStringList();
     QTest::addRow("unknown either way") << QStringLiteral("ěěěěěěěěě") << QString()
-                                         << QStringList{"Kód ěěěěěěěěě není v seznamu zboží."};
+                                        << QStringList{"Kód ěěěěěěěěě není v seznamu zboží."};
 }
 
 void ScanningTest::codeTypedOnCzechLayoutIsFound()
@@ -563,9 +575,9 @@ void ScanningTest::codeTypedOnCzechLayoutIsFound()
     QFETCH(QString, line);
     QFETCH(QStringList, reports);
     Checkout checkout;
-    writeProducts(checkout.data, {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp",
-                                  breadCode, "Chléb kmínový", "39,90", "chleba.jpg",
-                                  "+ěščřžýáí", "Slevenka", "1", "rohlik.bmp"});
+    writeProducts(checkout.data,
+                  {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode, "Chléb kmínový",
+                   "39,90", "chleba.jpg", "+ěščřžýáí", "Slevenka", "1", "rohlik.bmp"});
     signIn();
     const QStringList before = receipt();
     scannerTypes(typed);
@@ -580,8 +592,8 @@ void ScanningTest::textsAreShownAsWritten()
 {
     const QString name = QStringLiteral("<b>Akce</b> &lt;mléko&gt;");
     Checkout checkout;
-    writeProducts(checkout.data, {"111111111", name, "3", "rohlik.bmp",
-                                  "222222222", "Sýr", "<b>5</b>", "rohlik.bmp"});
+    writeProducts(checkout.data, {"111111111", name, "3", "rohlik.bmp", "222222222", "Sýr",
+                                  "<b>5</b>", "rohlik.bmp"});
     for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)})
         for (QLabel *label : window->findChildren<QLabel *>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
@@ -589,7 +601,8 @@ void ScanningTest::textsAreShownAsWritten()
     scan(QStringLiteral("111111111"));
     QCOMPARE(Form1->Label3->text(), name);
     // as markup it would be "Akce <mléko>", and narrower
-    QVERIFY(Form1->Label3->sizeHint().width() >= QFontMetrics(Form1->Label3->font()).horizontalAdvance(name));
+    QVERIFY(Form1->Label3->sizeHint().width() >=
+            QFontMetrics(Form1->Label3->font()).horizontalAdvance(name));
     QCOMPARE(receipt().last(), name + QStringLiteral(" = 3 Kč"));
 
     QString boxLabel;

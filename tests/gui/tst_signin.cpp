@@ -73,7 +73,8 @@ void SignInTest::changeOfCashierKeepsPurchaseUntilNextSignIn()
 
     Form2->Edit1->setText(QStringLiteral("Žofie"));
     Form2->Edit2->setText(QStringLiteral("7"));
-    checkout.data.writeLines(QStringLiteral("uctenka.txt"), {QStringLiteral("§"), QStringLiteral("NOVÁ")});
+    checkout.data.writeLines(QStringLiteral("uctenka.txt"),
+                             {QStringLiteral("§"), QStringLiteral("NOVÁ")});
     signIn();
     QCOMPARE(receipt(), QStringList({"Pokladna: 7   Pokladník: Žofie", "NOVÁ"}));
     QCOMPARE(Form1->Label6->text(), QStringLiteral("2,9"));
@@ -91,14 +92,16 @@ void SignInTest::header_data()
     QTest::addRow("text after the marker is dropped")
         << QByteArray("A\r\n\xA7 pokladna a jm\xE9no\r\nB\r\n") << QStringList{"A", cashier, "B"};
     QTest::addRow("every marker, wherever it stands")
-        << QByteArray("\xA7\r\nA\r\n\xA7\xA7\r\n\xA7") << QStringList{cashier, "A", cashier, cashier};
+        << QByteArray("\xA7\r\nA\r\n\xA7\xA7\r\n\xA7")
+        << QStringList{cashier, "A", cashier, cashier};
     QTest::addRow("empty lines first and last stay")
         << QByteArray("\r\n\r\nA\r\n\r\n") << QStringList{"", "", "A", ""};
     QTest::addRow("Windows-1250 text")
         << QByteArray("P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\r\n")
         << QStringList{QStringLiteral("Příliš žluťoučký kůň")};
     QTest::addRow("the marker is the byte, not a character written otherwise")
-        << QByteArray("\xC2\xA7 UTF-8\r\n x\xA7\r\n") << QStringList{QStringLiteral("Â§ UTF-8"), QStringLiteral(" x§")};
+        << QByteArray("\xC2\xA7 UTF-8\r\n x\xA7\r\n")
+        << QStringList{QStringLiteral("Â§ UTF-8"), QStringLiteral(" x§")};
     QTest::addRow("empty template") << QByteArray() << QStringList{};
 }
 
@@ -183,7 +186,8 @@ void SignInTest::cashierPictureFailureIsReportedOnceUntilSuccessOrNewChoice()
     tick(Form2->Timer1);
     tick(Form2->Timer1);
     QCOMPARE(recorded().reports.size(), 3);
-    QVERIFY2(recorded().reports.last().contains(u"obrazky/muz.bmp"), qPrintable(recorded().reports.last()));
+    QVERIFY2(recorded().reports.last().contains(u"obrazky/muz.bmp"),
+             qPrintable(recorded().reports.last()));
     QCOMPARE(Form2->Image1->picture().size(), manPictureSize);
 }
 

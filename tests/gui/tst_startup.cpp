@@ -69,7 +69,8 @@ QStringList tabWalk(Qt::Key key, qsizetype presses)
 {
     QStringList names = {Form1->focusWidget()->objectName()};
     for (qsizetype press = 0; press < presses; ++press) {
-        QTest::keyClick(Form1->focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(Form1->focusWidget(), key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         names.append(Form1->focusWidget()->objectName());
     }
     return names;
@@ -109,7 +110,8 @@ double relativeLuminance(const QColor &colour)
     const auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
 }
 
 double contrastRatio(const QColor &a, const QColor &b)
@@ -123,7 +125,8 @@ QColor darkestColour(const QImage &image)
     QColor darkest = Qt::white;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (const QColor c = image.pixelColor(x, y); relativeLuminance(c) < relativeLuminance(darkest))
+            if (const QColor c = image.pixelColor(x, y);
+                relativeLuminance(c) < relativeLuminance(darkest))
                 darkest = c;
     return darkest;
 }
@@ -182,7 +185,8 @@ void StartUpTest::windowFrames()
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Informace o pokladním"));
     QCOMPARE(Form1->pos(), QPoint(429, 133));
     QCOMPARE(Form2->pos(), QPoint(432, 167));
-    for (auto [form, size] : {std::pair<QWidget *, QSize>{Form1, {598, 353}}, {Form2, {304, 167}}}) {
+    for (auto [form, size] :
+         {std::pair<QWidget *, QSize>{Form1, {598, 353}}, {Form2, {304, 167}}}) {
         QCOMPARE(form->size(), size);
         QCOMPARE(form->minimumSize(), size);
         QCOMPARE(form->maximumSize(), size);
@@ -345,7 +349,8 @@ void StartUpTest::receiptTextIsReadable()
     const double designed = contrastRatio(palette.color(QPalette::Disabled, QPalette::Text),
                                           palette.color(QPalette::Disabled, QPalette::Base));
     const QImage drawn = Form1->Memo1->viewport()->grab().toImage();
-    const double shown = contrastRatio(darkestColour(drawn), drawn.pixelColor(drawn.width() - 2, drawn.height() - 2));
+    const double shown = contrastRatio(darkestColour(drawn),
+                                       drawn.pixelColor(drawn.width() - 2, drawn.height() - 2));
     qInfo("receipt text contrast: %.2f : 1 by the palette, %.2f : 1 as drawn", designed, shown);
     QVERIFY2(designed >= 4.5, qPrintable(QString::number(designed)));
     QVERIFY2(shown >= 4.5, qPrintable(QString::number(shown)));
@@ -362,9 +367,9 @@ void StartUpTest::timers()
         int interval;
         bool enabled;
     } table[] = {
-        {"Form1.Timer1", Form1->Timer1, 10, true},   {"Form1.Timer2", Form1->Timer2, 1000, false},
-        {"Form1.Timer3", Form1->Timer3, 1, true},    {"Form1.Timer4", Form1->Timer4, 1000, true},
-        {"Form2.Timer1", Form2->Timer1, 1, true},    {"Form2.Timer2", Form2->Timer2, 10, true},
+        {"Form1.Timer1", Form1->Timer1, 10, true}, {"Form1.Timer2", Form1->Timer2, 1000, false},
+        {"Form1.Timer3", Form1->Timer3, 1, true},  {"Form1.Timer4", Form1->Timer4, 1000, true},
+        {"Form2.Timer1", Form2->Timer1, 1, true},  {"Form2.Timer2", Form2->Timer2, 10, true},
     };
     for (const auto &row : table) {
         QVERIFY2(row.timer->interval() == row.interval, row.name);

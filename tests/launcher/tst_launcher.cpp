@@ -27,8 +27,7 @@ QProcessEnvironment environmentOf(const QStringList &assignments)
     return environment;
 }
 
-struct ErrorBox
-{
+struct ErrorBox {
     QString text;
     Qt::TextFormat format = Qt::AutoText;
 };
@@ -55,8 +54,7 @@ QStringList entriesOf(const QString &folder)
 
 } // namespace
 
-class LauncherTest : public QObject
-{
+class LauncherTest : public QObject {
     Q_OBJECT
 
 public:
@@ -68,12 +66,15 @@ private slots:
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("folder");
         QTest::newRow("chosen by the shop")
-            << QStringList{"POKLADNA_DATA=/srv/till", "XDG_DATA_HOME=/x", "HOME=/home/eva"} << "/srv/till";
+            << QStringList{"POKLADNA_DATA=/srv/till", "XDG_DATA_HOME=/x", "HOME=/home/eva"}
+            << "/srv/till";
         QTest::newRow("user's data folder")
             << QStringList{"XDG_DATA_HOME=/data/eva", "HOME=/home/eva"} << "/data/eva/pokladna";
-        QTest::newRow("default data folder") << QStringList{"HOME=/home/eva"} << "/home/eva/.local/share/pokladna";
+        QTest::newRow("default data folder")
+            << QStringList{"HOME=/home/eva"} << "/home/eva/.local/share/pokladna";
         QTest::newRow("empty ones count as unset")
-            << QStringList{"POKLADNA_DATA=", "XDG_DATA_HOME=", "HOME=/home/eva"} << "/home/eva/.local/share/pokladna";
+            << QStringList{"POKLADNA_DATA=", "XDG_DATA_HOME=", "HOME=/home/eva"}
+            << "/home/eva/.local/share/pokladna";
     }
 
     void dataFolder()
@@ -104,13 +105,14 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath("moje <i>pokladna");
         QVERIFY(QDir().mkdir(path));
-        const Refusal refusal = launch(environmentOf({"POKLADNA_DATA=" + path}), folder.filePath("pokladna"),
-                                       "/usr/share/pokladna/example");
+        const Refusal refusal = launch(environmentOf({"POKLADNA_DATA=" + path}),
+                                       folder.filePath("pokladna"), "/usr/share/pokladna/example");
         QCOMPARE(refusal.exitStatus, 1);
         const ErrorBox box = errorBoxOf([&] { showLaunchFailure(refusal.reason); });
         QVERIFY2(box.text.contains("data.txt"), qPrintable(box.text));
         QVERIFY2(box.text.contains("mkdir -p \"" + path + "\""), qPrintable(box.text));
-        QVERIFY2(box.text.contains("cp -r /usr/share/pokladna/example/. \"" + path + "\""), qPrintable(box.text));
+        QVERIFY2(box.text.contains("cp -r /usr/share/pokladna/example/. \"" + path + "\""),
+                 qPrintable(box.text));
         QCOMPARE(box.format, Qt::PlainText);
         QCOMPARE(entriesOf(path), QStringList());
     }
@@ -149,12 +151,14 @@ private slots:
         list.close();
         const QString program = folder.filePath("pokladna");
         const QString before = QDir::currentPath();
-        const Refusal refusal = launch(environmentOf({"POKLADNA_DATA=" + folder.path()}), program, "/sample");
+        const Refusal refusal =
+            launch(environmentOf({"POKLADNA_DATA=" + folder.path()}), program, "/sample");
         QDir::setCurrent(before);
         QCOMPARE(refusal.exitStatus, 2);
         QVERIFY2(refusal.reason.contains(program), qPrintable(refusal.reason));
         const QString missing = folder.filePath("missing");
-        QVERIFY2(executeIn(missing, program).contains(missing), "a folder that cannot be entered is named");
+        QVERIFY2(executeIn(missing, program).contains(missing),
+                 "a folder that cannot be entered is named");
     }
 };
 

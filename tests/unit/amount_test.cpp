@@ -62,14 +62,17 @@ TEST(Amount, ValidTextsGiveTheirNumbers)
 TEST(Amount, InvalidTextsFailWithTheirText)
 {
     const char *cases[] = {
-        "", " ", "+", "-", ",", "--1", "+-1", "1 2", "1 000", "1,,2", "1,2,", ",,5", "1e", "e5", "E5", "1e+",
-        "1e-", "1e5,5", "1E5000", "-1E5000", "1E99999999999999999999", "inf", "-INF", "infinity", "nan",
-        "0x10", "1\t", "\t1", "12,50 Kč", "١", "1١", "½", "1_000",
+        "",         " ",     "+",        "-",     ",",      "--1",     "+-1",
+        "1 2",      "1 000", "1,,2",     "1,2,",  ",,5",    "1e",      "e5",
+        "E5",       "1e+",   "1e-",      "1e5,5", "1E5000", "-1E5000", "1E99999999999999999999",
+        "inf",      "-INF",  "infinity", "nan",   "0x10",   "1\t",     "\t1",
+        "12,50 Kč", "١",     "1١",       "½",     "1_000",
     };
     for (QChar separator : separators)
         for (const char *text : cases) {
             const QString amount = withSeparator(text, separator);
-            EXPECT_EQ(errorOf(amount, separator), "'" + amount.toStdString() + "' is not a valid floating point value")
+            EXPECT_EQ(errorOf(amount, separator),
+                      "'" + amount.toStdString() + "' is not a valid floating point value")
                 << text << " with '" << char(separator.unicode()) << "'";
         }
     EXPECT_EQ(errorOf("1.000,5", u','), "'1.000,5' is not a valid floating point value");
@@ -140,7 +143,9 @@ TEST(Amount, SubtotalsStayShort)
         EXPECT_EQ(subtotal, withSeparator("0,3", separator));
         EXPECT_EQ(add("2,5", add("10", "0")), withSeparator("12,5", separator));
         EXPECT_EQ(add("12,50", "0"), withSeparator("12,5", separator));
-        EXPECT_EQ(numberToAmount(amountToNumber("0", separator) - amountToNumber(withSeparator("2,5", separator), separator), separator),
+        EXPECT_EQ(numberToAmount(amountToNumber("0", separator) -
+                                     amountToNumber(withSeparator("2,5", separator), separator),
+                                 separator),
                   withSeparator("-2,5", separator));
     }
 }
@@ -163,13 +168,16 @@ TEST(Amount, FifteenDigitValuesComeBackUnchanged)
     for (int round = 0; round < 2000; ++round) {
         const unsigned long long mantissa = 100000000000000ULL + random() % 900000000000000ULL;
         const int exponent = int(random() % 60) - 30;
-        const QString written = QString("%1%2E%3").arg(random() % 2 ? "-" : "").arg(mantissa).arg(exponent - 14);
+        const QString written =
+            QString("%1%2E%3").arg(random() % 2 ? "-" : "").arg(mantissa).arg(exponent - 14);
         const long double value = amountToNumber(written, u',');
         const QString text = numberToAmount(value, u',');
-        EXPECT_EQ(amountToNumber(text, u','), value) << written.toStdString() << " gave " << text.toStdString();
+        EXPECT_EQ(amountToNumber(text, u','), value)
+            << written.toStdString() << " gave " << text.toStdString();
         std::string expectedDigits = std::to_string(mantissa);
         expectedDigits.erase(expectedDigits.find_last_not_of('0') + 1);
-        EXPECT_EQ(significantDigitsOf(text), expectedDigits) << written.toStdString() << " gave " << text.toStdString();
+        EXPECT_EQ(significantDigitsOf(text), expectedDigits)
+            << written.toStdString() << " gave " << text.toStdString();
     }
 }
 

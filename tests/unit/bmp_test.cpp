@@ -11,7 +11,10 @@ namespace {
 
 const QString folder = QStringLiteral(FIXTURES_DIR "/bmp/");
 
-QByteArray fixture(const QString &name) { return readFixture("bmp/" + name); }
+QByteArray fixture(const QString &name)
+{
+    return readFixture("bmp/" + name);
+}
 
 std::string failureOf(const QByteArray &bytes)
 {
@@ -19,8 +22,8 @@ std::string failureOf(const QByteArray &bytes)
 }
 
 // Qt's own reader is the reference for every file it reads correctly. It cannot read the 52- and
-// 56-byte headers, and it leaves the pixels that an RLE delta skips uninitialised; those files, and the
-// broken-* ones that the decoder refuses, are tested on their own below.
+// 56-byte headers, and it leaves the pixels that an RLE delta skips uninitialised; those files, and
+// the broken-* ones that the decoder refuses, are tested on their own below.
 const QStringList notForQt = {"v2-52.bmp", "v3-56.bmp", "rle4-delta.bmp", "rle8-delta.bmp"};
 
 QImage qtReading(const QString &name)
@@ -29,7 +32,10 @@ QImage qtReading(const QString &name)
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage decoded(const QString &name) { return decodeBmp(fixture(name)); }
+QImage decoded(const QString &name)
+{
+    return decodeBmp(fixture(name));
+}
 
 TEST(BmpDecoder, EveryValidFixtureHasQtsPixels)
 {
@@ -52,8 +58,10 @@ TEST(BmpDecoder, HeaderVariantsShowThePictureTheyWereMadeFrom)
         const char *variant;
         const char *source;
     } cases[] = {
-        {"v2-52.bmp", "bits16-565.bmp"},     {"v3-56.bmp", "bits32-alpha.bmp"},
-        {"os2-64.bmp", "bits8.bmp"},         {"top-down-24.bmp", "bits24.bmp"},
+        {"v2-52.bmp", "bits16-565.bmp"},
+        {"v3-56.bmp", "bits32-alpha.bmp"},
+        {"os2-64.bmp", "bits8.bmp"},
+        {"top-down-24.bmp", "bits24.bmp"},
         {"bits8-short-palette.bmp", "bits8.bmp"},
     };
     for (const auto &c : cases)
@@ -93,10 +101,10 @@ TEST(BmpDecoder, AlphaOnlyWhereAMaskGivesIt)
 TEST(BmpDecoder, RleDeltasAndLineEndsPlaceThePixels)
 {
     const QRgb palette[16] = {
-        qRgb(255, 255, 255), qRgb(0, 0, 0),     qRgb(255, 0, 0),     qRgb(0, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 255, 0), qRgb(0, 255, 255),   qRgb(255, 0, 255),
-        qRgb(128, 128, 128), qRgb(255, 128, 0), qRgb(128, 0, 128),   qRgb(0, 128, 0),
-        qRgb(0, 128, 128),   qRgb(128, 0, 0),   qRgb(64, 64, 64),    qRgb(192, 192, 192),
+        qRgb(255, 255, 255), qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255),
+        qRgb(128, 128, 128), qRgb(255, 128, 0), qRgb(128, 0, 128), qRgb(0, 128, 0),
+        qRgb(0, 128, 128),   qRgb(128, 0, 0),   qRgb(64, 64, 64),  qRgb(192, 192, 192),
     };
     const struct {
         const char *name;
@@ -190,7 +198,7 @@ TEST(BmpDecoder, RefusesAFileCutShort)
         const char *name;
         int length;
     } cases[] = {
-        {"bits24.bmp", 0},  {"bits24.bmp", 20},  {"bits24.bmp", 40},
+        {"bits24.bmp", 0},  {"bits24.bmp", 20},   {"bits24.bmp", 40},
         {"bits8.bmp", 200}, {"bits24.bmp", 1753}, {"os2-core-4.bmp", 60},
     };
     for (const auto &c : cases) {

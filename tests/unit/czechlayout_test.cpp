@@ -19,12 +19,12 @@ TEST(CzechLayout, NumberRowBecomesDigits)
         {u"+", u"1"},
         {u"ÁříČ", u"8594"}, // Caps Lock switched within a code
         {u"", nullptr},
-        {u"8594001021007", nullptr},     // digits as they should come
-        {u"áříčéé+éě+éé7", nullptr},     // one digit among the characters
-        {u"áříčéé+éě+éé ", nullptr},     // a trailing space
-        {u"úůň", nullptr},               // Czech letters off the number row
-        {u"=", nullptr},                 // the key after 0
-        {u"ŕ", nullptr},                 // Windows-1250, but no key of the row
+        {u"8594001021007", nullptr}, // digits as they should come
+        {u"áříčéé+éě+éé7", nullptr}, // one digit among the characters
+        {u"áříčéé+éě+éé ", nullptr}, // a trailing space
+        {u"úůň", nullptr},           // Czech letters off the number row
+        {u"=", nullptr},             // the key after 0
+        {u"ŕ", nullptr},             // Windows-1250, but no key of the row
     };
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf16(c.typed);

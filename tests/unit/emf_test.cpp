@@ -36,7 +36,10 @@ TEST(EmfDecode, DrawsTextOnlyAtItsReferencePoint)
     EXPECT_EQ(countPixels(image, image.rect(), dark), inWord);
 }
 
-void putDword(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
+void putDword(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
 
 TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
 {
@@ -52,9 +55,14 @@ TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
          "Enhanced metafile header claims 1000000000 records, more than its 1432 bytes can hold"},
         {"more bytes than the file", [](QByteArray &b) { putDword(b, 48, 5000); },
          "Enhanced metafile is truncated: its header gives 5000 bytes, the file has 1432"},
-        {"a frame of 100000 x 100000 pixels", [](QByteArray &b) { putDword(b, 32, 2645833); putDword(b, 36, 2645833); },
+        {"a frame of 100000 x 100000 pixels",
+         [](QByteArray &b) {
+             putDword(b, 32, 2645833);
+             putDword(b, 36, 2645833);
+         },
          "The picture is too large (100000 x 100000 pixels)"},
-        {"an empty frame", [](QByteArray &b) { putDword(b, 32, 0); }, "Enhanced metafile picture has no area"},
+        {"an empty frame", [](QByteArray &b) { putDword(b, 32, 0); },
+         "Enhanced metafile picture has no area"},
         {"first record past the end", [](QByteArray &b) { putDword(b, 216 + 4, 0x10000); },
          "Enhanced metafile record at offset 216 overruns the file"},
         {"record of no size", [](QByteArray &b) { putDword(b, 216 + 4, 4); },
@@ -74,8 +82,9 @@ TEST(EmfDecode, RefusesDamagedFilesWithTheirReason)
 // 100 x 100 pixels, with sizes and counts filled in.
 QByteArray emfOf(const std::vector<std::vector<quint32>> &records)
 {
-    std::vector<quint32> words = {1, 108, 0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000, 0, 0, 16, 0, 0, 0,
-                                  100, 100, 26, 26, 0, 0, 0, 26458, 26458};
+    std::vector<quint32> words = {1,    108,        0,       0,  99, 99, 0, 0,     2646,
+                                  2646, 0x464D4520, 0x10000, 0,  0,  16, 0, 0,     0,
+                                  100,  100,        26,      26, 0,  0,  0, 26458, 26458};
     for (const std::vector<quint32> &r : records) {
         words.push_back(r[0]);
         words.push_back(quint32(4 * (r.size() + 1)));
@@ -116,26 +125,58 @@ TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
     region[6] = 16 * rects;
     const std::vector<std::vector<quint32>> records = {
         region,
-        {59},                                                                     // a clipping path
-        {3, 0, 0, 0, 0, 3, hugeNegative, hugeNegative, huge, 0, 0, huge},         // reaching far past the picture
+        {59}, // a clipping path
+        {3, 0, 0, 0, 0, 3, hugeNegative, hugeNegative, huge, 0, 0,
+         huge}, // reaching far past the picture
         {60},
         {67, 1},
-        {95, 1, 0, 0, 0, 0, 0x00010001, 1000000, 0, 0x000000ff, 0, 0},  // a dashed geometric pen
+        {95, 1, 0, 0, 0, 0, 0x00010001, 1000000, 0, 0x000000ff, 0, 0}, // a dashed geometric pen
         {37, 1},
         {35, bitsOf(1e30f), 0, 0, bitsOf(1e30f), 0, 0},
-        {4, 0, 0, 0, 0, 2, 0, 0, huge, huge},                             // a polyline
-        {42, hugeNegative, hugeNegative, huge, huge},                     // an ellipse
-        {81, 0, 0, 0, 0, hugeNegative, hugeNegative, 0, 0, 1, 1, 80, 40, 120, 4, 0, 0x00CC0020, huge, huge,
-         40, 1, 1, 1 | (24 << 16), 0, 4, 0, 0, 0, 0, 0x000000ff},           // a bitmap of one red pixel
-        {82, 3, quint32(-20), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {4, 0, 0, 0, 0, 2, 0, 0, huge, huge},         // a polyline
+        {42, hugeNegative, hugeNegative, huge, huge}, // an ellipse
+        {81,
+         0,
+         0,
+         0,
+         0,
+         hugeNegative,
+         hugeNegative,
+         0,
+         0,
+         1,
+         1,
+         80,
+         40,
+         120,
+         4,
+         0,
+         0x00CC0020,
+         huge,
+         huge,
+         40,
+         1,
+         1,
+         1 | (24 << 16),
+         0,
+         4,
+         0,
+         0,
+         0,
+         0,
+         0x000000ff}, // a bitmap of one red pixel
+        {82, 3, quint32(-20), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         0,  0},
         {37, 3},
-        {84, 0, 0, 0, 0, 1, 0, 0, huge, huge, 1, 76, 0, 0, 0, 0, 0, 0, 0x41},  // "A" far away
-        {36, 0, 0, 0, 0, 0, 0, 1},                                        // back to no transform
-        {47, hugeNegative, hugeNegative, huge, huge, 5, 5, 5, 5},          // a pie of the whole ellipse
-        {41, 50, 50, huge, bitsOf(1e30f), bitsOf(-1e30f)},                // an angle arc
-        {82, 2, hugeNegative, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {84, 0, 0, 0, 0, 1, 0, 0, huge, huge, 1, 76, 0, 0, 0, 0, 0, 0, 0x41}, // "A" far away
+        {36, 0, 0, 0, 0, 0, 0, 1},                                // back to no transform
+        {47, hugeNegative, hugeNegative, huge, huge, 5, 5, 5, 5}, // a pie of the whole ellipse
+        {41, 50, 50, huge, bitsOf(1e30f), bitsOf(-1e30f)},        // an angle arc
+        {82, 2, hugeNegative, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         0,  0},
         {37, 2},
-        {84, 0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0, 0x41},  // "A" in a font of 2^31 pixels
+        {84, 0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0,
+         0x41}, // "A" in a font of 2^31 pixels
     };
     const QImage image = decodeEmf(emfOf(records));
     EXPECT_EQ(image.size(), QSize(100, 100));
@@ -146,7 +187,7 @@ TEST(EmfDecode, PlaysExtremeParametersToTheEnd)
 // bitmap shows nothing; a deeper bitmap has no colour table to read so and shows anyway.
 TEST(EmfDecode, ShowsNoBitmapWhoseColoursArePaletteIndices)
 {
-    const quint32 red = 0x00ff0000;  // as a colour table entry and as a 24-bit pixel
+    const quint32 red = 0x00ff0000; // as a colour table entry and as a 24-bit pixel
     const struct {
         const char *what;
         quint32 bits, colourUse;
@@ -160,9 +201,35 @@ TEST(EmfDecode, ShowsNoBitmapWhoseColoursArePaletteIndices)
         SCOPED_TRACE(c.what);
         const bool indexed = c.bits <= 8;
         const quint32 infoSize = indexed ? 44 : 40;
-        std::vector<quint32> record = {81, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 80, infoSize, 80 + infoSize, 4, c.colourUse,
-                                       0x00CC0020, 100, 100, 40, 1, 1, 1 | (c.bits << 16), 0, 4, 0, 0,
-                                       indexed ? 1u : 0u, 0};
+        std::vector<quint32> record = {81,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       1,
+                                       80,
+                                       infoSize,
+                                       80 + infoSize,
+                                       4,
+                                       c.colourUse,
+                                       0x00CC0020,
+                                       100,
+                                       100,
+                                       40,
+                                       1,
+                                       1,
+                                       1 | (c.bits << 16),
+                                       0,
+                                       4,
+                                       0,
+                                       0,
+                                       indexed ? 1u : 0u,
+                                       0};
         if (indexed)
             record.push_back(red);
         record.push_back(indexed ? 0 : red);
@@ -173,7 +240,8 @@ TEST(EmfDecode, ShowsNoBitmapWhoseColoursArePaletteIndices)
 TEST(EmfDecode, RefusesMoreSavedStatesThanAnyDrawingNeeds)
 {
     const std::vector<std::vector<quint32>> saves(20000, std::vector<quint32>{33});
-    EXPECT_EQ(dataErrorOf([&] { decodeEmf(emfOf(saves)); }), "Metafile saves more than 10000 drawing states");
+    EXPECT_EQ(dataErrorOf([&] { decodeEmf(emfOf(saves)); }),
+              "Metafile saves more than 10000 drawing states");
 }
 
 } // namespace

@@ -9,8 +9,12 @@
 #include <iterator>
 #include <vector>
 
-// Found by argument-dependent lookup, so beside the table's type rather than in the namespace below.
-void PrintTo(const FuzzTarget &target, std::ostream *out) { *out << target.name; }
+// Found by argument-dependent lookup, so beside the table's type rather than in the namespace
+// below.
+void PrintTo(const FuzzTarget &target, std::ostream *out)
+{
+    *out << target.name;
+}
 
 namespace {
 
@@ -24,7 +28,8 @@ class FuzzRegressions : public testing::TestWithParam<FuzzTarget> {};
 
 TEST_P(FuzzRegressions, SavedInputsPass)
 {
-    const std::filesystem::path folder = std::filesystem::path(FUZZ_REGRESSIONS_DIR) / GetParam().name;
+    const std::filesystem::path folder =
+        std::filesystem::path(FUZZ_REGRESSIONS_DIR) / GetParam().name;
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no saved input for " << GetParam().name;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {

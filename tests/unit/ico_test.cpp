@@ -13,7 +13,10 @@
 
 namespace {
 
-QByteArray fixture(const std::string &name) { return readFixture(QString::fromStdString("ico/" + name)); }
+QByteArray fixture(const std::string &name)
+{
+    return readFixture(QString::fromStdString("ico/" + name));
+}
 
 struct Pixel {
     int x, y;
@@ -29,7 +32,9 @@ struct IconCase {
 // Each icon shows a red square; the corners tell which of the file's images was chosen.
 const std::vector<IconCase> iconCases = {
     // 256, 48, 32 and 16 pixels; the 256 one is a PNG stream with a blue corner.
-    {"sizes.ico", {256, 256}, {{128, 128, 0xffdc0000}, {10, 10, 0xff0000ff}, {40, 40, 0x00000000}, {250, 250, 0x00000000}}},
+    {"sizes.ico",
+     {256, 256},
+     {{128, 128, 0xffdc0000}, {10, 10, 0xff0000ff}, {40, 40, 0x00000000}, {250, 250, 0x00000000}}},
     {"sixteen.ico", {32, 32}, {{16, 16, 0xffff0000}, {1, 1, 0xff008000}, {30, 30, 0xffffffff}}},
     {"eight.ico", {32, 32}, {{16, 16, 0xffff0000}}},
     // Two images of 32 x 32: 16 colours first, then 32 bits with alpha, which is chosen.

@@ -8,7 +8,10 @@
 
 namespace {
 
-QByteArray fixture(const char *name) { return readFixture(QStringLiteral("jpeg/") + name); }
+QByteArray fixture(const char *name)
+{
+    return readFixture(QStringLiteral("jpeg/") + name);
+}
 
 std::string failureOf(const QByteArray &bytes)
 {
@@ -23,7 +26,8 @@ struct Sample {
 };
 const Sample stripes[] = {{5, qRgb(255, 0, 0)}, {16, qRgb(0, 255, 0)}, {27, qRgb(0, 0, 255)}};
 // The grey of each stripe is its luminance: 0.299 R + 0.587 G + 0.114 B.
-const Sample greyStripes[] = {{5, qRgb(76, 76, 76)}, {16, qRgb(150, 150, 150)}, {27, qRgb(29, 29, 29)}};
+const Sample greyStripes[] = {
+    {5, qRgb(76, 76, 76)}, {16, qRgb(150, 150, 150)}, {27, qRgb(29, 29, 29)}};
 
 void expectColour(const QImage &picture, const Sample &sample, int y)
 {

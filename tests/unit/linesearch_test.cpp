@@ -36,7 +36,8 @@ TEST(LineSearch, VectorSearchesAgreeWithThePlainOne)
 
 TEST(LineSearch, FindsTheFirstMatchAtEveryPlaceOfABlock)
 {
-    for (LineSearch search : {LineSearch::Plain, LineSearch::Sse2, LineSearch::Avx2, LineSearch::Fastest}) {
+    for (LineSearch search :
+         {LineSearch::Plain, LineSearch::Sse2, LineSearch::Avx2, LineSearch::Fastest}) {
         if (!canRun(search))
             continue;
         for (std::size_t at = 0; at < 200; ++at) {

@@ -16,7 +16,10 @@
 // checks of the pixels a fixture's drawing puts at known places.
 namespace metafile_test {
 
-inline QByteArray fixture(const std::string &path) { return readFixture(QString::fromStdString(path)); }
+inline QByteArray fixture(const std::string &path)
+{
+    return readFixture(QString::fromStdString(path));
+}
 
 // Fonts exist only once a GUI application object does.
 inline void ensureGuiApplication()
@@ -33,7 +36,7 @@ constexpr QRgb nothing = 0x00000000;
 
 struct Pixel {
     int x, y;
-    QRgb argb;  // alpha 0: nothing drawn there
+    QRgb argb; // alpha 0: nothing drawn there
 };
 
 inline void expectPixels(const QImage &image, const std::vector<Pixel> &pixels)
@@ -51,7 +54,8 @@ inline void expectPixels(const QImage &image, const std::vector<Pixel> &pixels)
 }
 
 // The number of pixels in `area` for which `test` holds.
-inline int countPixels(const QImage &image, const QRect &area, const std::function<bool(QColor)> &test)
+inline int countPixels(const QImage &image, const QRect &area,
+                       const std::function<bool(QColor)> &test)
 {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -60,11 +64,21 @@ inline int countPixels(const QImage &image, const QRect &area, const std::functi
     return count;
 }
 
-inline bool drawn(QColor c) { return c.alpha() > 0; }
-inline bool reddish(QColor c) { return c.alpha() > 128 && c.red() > 120 && c.green() < 90 && c.blue() < 90; }
-inline bool dark(QColor c) { return c.alpha() > 128 && c.red() < 90 && c.green() < 90 && c.blue() < 90; }
+inline bool drawn(QColor c)
+{
+    return c.alpha() > 0;
+}
+inline bool reddish(QColor c)
+{
+    return c.alpha() > 128 && c.red() > 120 && c.green() < 90 && c.blue() < 90;
+}
+inline bool dark(QColor c)
+{
+    return c.alpha() > 128 && c.red() < 90 && c.green() < 90 && c.blue() < 90;
+}
 
-// Cuts of a fixture for the truncation tests: every length for small files, a spread of them for larger ones.
+// Cuts of a fixture for the truncation tests: every length for small files, a spread of them for
+// larger ones.
 inline std::vector<qsizetype> cutLengths(qsizetype size)
 {
     std::vector<qsizetype> lengths;

@@ -34,34 +34,84 @@ struct DrawingCase {
 // The frame of each enhanced file is a little larger than the drawing, which keeps its place at
 // the top left.
 const std::vector<DrawingCase> drawings = {
-    {"wmf/shapes.wmf", {200, 100},
-     {{40, 30, 0xffff0000}, {140, 35, 0xff0000ff}, {140, 10, 0xff000000}, {50, 80, 0xff00c000},
-      {115, 82, 0xffff00ff}, {5, 5, nothing}, {95, 30, nothing}, {195, 50, nothing}}},
+    {"wmf/shapes.wmf",
+     {200, 100},
+     {{40, 30, 0xffff0000},
+      {140, 35, 0xff0000ff},
+      {140, 10, 0xff000000},
+      {50, 80, 0xff00c000},
+      {115, 82, 0xffff00ff},
+      {5, 5, nothing},
+      {95, 30, nothing},
+      {195, 50, nothing}}},
     // Without the placeable header the window extent of 2499 x 1249 units sizes the picture.
-    {"wmf/shapes-bare.wmf", {2499, 1249},
-     {{500, 375, 0xffff0000}, {1750, 437, 0xff0000ff}, {625, 1000, 0xff00c000}, {60, 60, nothing}, {1187, 375, nothing}}},
-    {"wmf/bitmap.wmf", {120, 60},
-     {{22, 12, 0xffffff00}, {45, 35, 0xffff0000}, {80, 30, 0xff0000ff}, {5, 5, 0xff00ff00}, {110, 55, 0xff00ff00}}},
+    {"wmf/shapes-bare.wmf",
+     {2499, 1249},
+     {{500, 375, 0xffff0000},
+      {1750, 437, 0xff0000ff},
+      {625, 1000, 0xff00c000},
+      {60, 60, nothing},
+      {1187, 375, nothing}}},
+    {"wmf/bitmap.wmf",
+     {120, 60},
+     {{22, 12, 0xffffff00},
+      {45, 35, 0xffff0000},
+      {80, 30, 0xff0000ff},
+      {5, 5, 0xff00ff00},
+      {110, 55, 0xff00ff00}}},
     // programs/make-features-wmf.c: a window origin of (1000,2000); a red rectangle clipped to a
     // frame with a hole in SaveDC/RestoreDC, a green chord (the left half), a black lower arc, a
     // magenta square with an alternate-fill hole and an RLE8 bitmap, top row red, bottom row blue.
-    {"wmf/features.wmf", {200, 100},
-     {{20, 15, 0xffff0000}, {80, 35, 0xffff0000}, {50, 25, nothing}, {5, 5, nothing}, {95, 45, nothing},
-      {120, 25, 0xff00c000}, {140, 25, nothing}, {175, 44, 0xff000000}, {175, 6, nothing},
-      {60, 60, 0xffff00ff}, {75, 75, nothing}, {178, 79, 0xffff0000}, {178, 91, 0xff0000ff}}},
+    {"wmf/features.wmf",
+     {200, 100},
+     {{20, 15, 0xffff0000},
+      {80, 35, 0xffff0000},
+      {50, 25, nothing},
+      {5, 5, nothing},
+      {95, 45, nothing},
+      {120, 25, 0xff00c000},
+      {140, 25, nothing},
+      {175, 44, 0xff000000},
+      {175, 6, nothing},
+      {60, 60, 0xffff00ff},
+      {75, 75, nothing},
+      {178, 79, 0xffff0000},
+      {178, 91, 0xff0000ff}}},
 
-    {"emf/shapes.emf", {200, 102},
-     {{40, 30, 0xffff0000}, {140, 35, 0xff0000ff}, {140, 10, 0xff000000}, {50, 80, 0xff00c000},
-      {115, 82, 0xffff00ff}, {5, 5, nothing}, {95, 30, nothing}, {195, 50, nothing}}},
-    {"emf/bitmap.emf", {121, 60},
-     {{22, 12, 0xffffff00}, {45, 35, 0xffff0000}, {80, 30, 0xff0000ff}, {5, 5, 0xff00ff00}, {110, 55, 0xff00ff00}}},
+    {"emf/shapes.emf",
+     {200, 102},
+     {{40, 30, 0xffff0000},
+      {140, 35, 0xff0000ff},
+      {140, 10, 0xff000000},
+      {50, 80, 0xff00c000},
+      {115, 82, 0xffff00ff},
+      {5, 5, nothing},
+      {95, 30, nothing},
+      {195, 50, nothing}}},
+    {"emf/bitmap.emf",
+     {121, 60},
+     {{22, 12, 0xffffff00},
+      {45, 35, 0xffff0000},
+      {80, 30, 0xff0000ff},
+      {5, 5, 0xff00ff00},
+      {110, 55, 0xff00ff00}}},
     // programs/make-features-emf.c: logical units of a tenth of a pixel; a red rectangle clipped
     // to the top-left quarter in SaveDC/RestoreDC, a green pie (the top-right quarter), a yellow
     // rounded rectangle and an RLE8 bitmap, top row red, bottom row blue.
-    {"emf/features.emf", {200, 100},
-     {{20, 30, 0xffff0000}, {99, 49, 0xffff0000}, {105, 25, nothing}, {50, 60, nothing}, {35, 65, 0xff00c000},
-      {15, 85, nothing}, {15, 65, nothing}, {35, 85, nothing}, {75, 75, 0xffffff00}, {56, 56, nothing},
-      {178, 79, 0xffff0000}, {178, 91, 0xff0000ff}}},
+    {"emf/features.emf",
+     {200, 100},
+     {{20, 30, 0xffff0000},
+      {99, 49, 0xffff0000},
+      {105, 25, nothing},
+      {50, 60, nothing},
+      {35, 65, 0xff00c000},
+      {15, 85, nothing},
+      {15, 65, nothing},
+      {35, 85, nothing},
+      {75, 75, 0xffffff00},
+      {56, 56, nothing},
+      {178, 79, 0xffff0000},
+      {178, 91, 0xff0000ff}}},
 };
 
 TEST(MetafileDecode, DrawsTheFixturesShapesAtTheirPlaces)
@@ -98,8 +148,9 @@ int largestDifference(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                                std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+            largest =
+                std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                          std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
         }
     return largest;
 }
@@ -134,8 +185,9 @@ TEST(MetafileDecode, KeepsTheBackgroundOfAMaskedBitmap)
     }
 }
 
-const char *const smallFixtures[] = {"wmf/shapes.wmf", "wmf/text.wmf",   "wmf/bitmap.wmf", "wmf/features.wmf",
-                                     "emf/shapes.emf", "emf/text.emf",   "emf/bitmap.emf", "emf/features.emf"};
+const char *const smallFixtures[] = {"wmf/shapes.wmf",   "wmf/text.wmf",    "wmf/bitmap.wmf",
+                                     "wmf/features.wmf", "emf/shapes.emf",  "emf/text.emf",
+                                     "emf/bitmap.emf",   "emf/features.emf"};
 
 TEST(MetafileDecode, RefusesEveryTruncation)
 {
@@ -146,7 +198,8 @@ TEST(MetafileDecode, RefusesEveryTruncation)
         const bool windows = file.ends_with(".wmf");
         for (qsizetype length : cutLengths(whole.size())) {
             SCOPED_TRACE(file + " cut to " + std::to_string(length));
-            EXPECT_THROW(windows ? decodeWmf(whole.left(length)) : decodeEmf(whole.left(length)), DataError);
+            EXPECT_THROW(windows ? decodeWmf(whole.left(length)) : decodeEmf(whole.left(length)),
+                         DataError);
         }
     }
 }

@@ -24,9 +24,14 @@ TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName)
         const char *path;
         const char *extension;
     } cases[] = {
-        {"obrazky/rohlik.jpg", "jpg"}, {"obrazky/a.b.JPEG", "JPEG"}, {"obrazky/", ""},
-        {"obrazky/abc", ""},           {"obr.azky/abc", ""},         {"obrazky/abc.", ""},
-        {"noext", ""},                 {".bmp", "bmp"},
+        {"obrazky/rohlik.jpg", "jpg"},
+        {"obrazky/a.b.JPEG", "JPEG"},
+        {"obrazky/", ""},
+        {"obrazky/abc", ""},
+        {"obr.azky/abc", ""},
+        {"obrazky/abc.", ""},
+        {"noext", ""},
+        {".bmp", "bmp"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pictureExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension))

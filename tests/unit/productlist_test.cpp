@@ -20,9 +20,9 @@ Records find(const std::string &path, std::string_view code)
     return found;
 }
 
-const std::string twoProducts =
-    "8590000000001\r\nRohl\xedk\r\n2,50\r\nrohlik.jpg\r\n"
-    "8590000000002\r\nChl\xe9" "b\r\n30\r\nchleb.jpg\r\n";
+const std::string twoProducts = "8590000000001\r\nRohl\xedk\r\n2,50\r\nrohlik.jpg\r\n"
+                                "8590000000002\r\nChl\xe9"
+                                "b\r\n30\r\nchleb.jpg\r\n";
 
 TEST(ProductList, FindsEveryRecordOfTheCodeInFileOrder)
 {
@@ -32,22 +32,53 @@ TEST(ProductList, FindsEveryRecordOfTheCodeInFileOrder)
         std::string code;
         Records records;
     } cases[] = {
-        {"CR LF", twoProducts, "8590000000002", {{"Chl\xe9" "b", "30", "chleb.jpg"}}},
+        {"CR LF",
+         twoProducts,
+         "8590000000002",
+         {{"Chl\xe9"
+           "b",
+           "30", "chleb.jpg"}}},
         {"LF", "1111\nM\xe1slo\n45,90\nmaslo.bmp\n", "1111", {{"M\xe1slo", "45,90", "maslo.bmp"}}},
         {"no record", twoProducts, "8590000000003", {}},
         {"whole line only", twoProducts, "859000000000", {}},
         {"case matters", "abc\r\nx\r\n1\r\nx.jpg\r\n", "ABC", {}},
-        {"duplicate codes", "7\r\nA\r\n1\r\na.jpg\r\n8\r\nB\r\n2\r\nb.jpg\r\n7\r\nC\r\n3\r\nc.jpg\r\n", "7",
+        {"duplicate codes",
+         "7\r\nA\r\n1\r\na.jpg\r\n8\r\nB\r\n2\r\nb.jpg\r\n7\r\nC\r\n3\r\nc.jpg\r\n",
+         "7",
          {{"A", "1", "a.jpg"}, {"C", "3", "c.jpg"}}},
-        {"code equal to a price line", twoProducts, "2,50", {{"rohlik.jpg", "8590000000002", "Chl\xe9" "b"}}},
-        {"code equal to a picture line", twoProducts, "rohlik.jpg", {{"8590000000002", "Chl\xe9" "b", "30"}}},
-        {"a matched record's fields are no candidates", "7\n7\n7\n7\n7\nA\nB\nC\n", "7",
+        {"code equal to a price line",
+         twoProducts,
+         "2,50",
+         {{"rohlik.jpg", "8590000000002",
+           "Chl\xe9"
+           "b"}}},
+        {"code equal to a picture line",
+         twoProducts,
+         "rohlik.jpg",
+         {{"8590000000002",
+           "Chl\xe9"
+           "b",
+           "30"}}},
+        {"a matched record's fields are no candidates",
+         "7\n7\n7\n7\n7\nA\nB\nC\n",
+         "7",
          {{"7", "7", "7"}, {"A", "B", "C"}}},
         {"trailing blank on the code line", "1111 \r\nA\r\n1\r\na.jpg\r\n", "1111", {}},
-        {"lines between records", "\r\njunk\r\n\r\n1111\r\nA\r\n1\r\na.jpg\r\n", "1111", {{"A", "1", "a.jpg"}}},
+        {"lines between records",
+         "\r\njunk\r\n\r\n1111\r\nA\r\n1\r\na.jpg\r\n",
+         "1111",
+         {{"A", "1", "a.jpg"}}},
         {"truncated final record", "1111\r\nA\r\n1\r\na.jpg\r\n2222\r\nB", "2222", {{"B", "", ""}}},
-        {"Ctrl-Z ends the list", "1111\r\nA\r\n1\r\na.jpg\r\n\x1a" "2222\r\nB\r\n2\r\nb.jpg\r\n", "2222", {}},
-        {"Ctrl-Z inside a record", "1111\r\nA\r\n2,5\x1a" "0\r\na.jpg\r\n", "1111", {{"A", "2,5", ""}}},
+        {"Ctrl-Z ends the list",
+         "1111\r\nA\r\n1\r\na.jpg\r\n\x1a"
+         "2222\r\nB\r\n2\r\nb.jpg\r\n",
+         "2222",
+         {}},
+        {"Ctrl-Z inside a record",
+         "1111\r\nA\r\n2,5\x1a"
+         "0\r\na.jpg\r\n",
+         "1111",
+         {{"A", "2,5", ""}}},
         {"lone CR after the code", "1111\rjunk\r\nA\r\n1\r\na.jpg", "1111", {{"A", "1", "a.jpg"}}},
     };
     TempFiles files;
@@ -59,7 +90,8 @@ TEST(ProductList, ReadsALongListToItsEnd)
 {
     std::string list;
     for (int i = 0; i < 20000; ++i)
-        list += std::to_string(8590000000000 + i) + "\r\nN" + std::to_string(i) + "\r\n1,5\r\np.jpg\r\n";
+        list += std::to_string(8590000000000 + i) + "\r\nN" + std::to_string(i) +
+                "\r\n1,5\r\np.jpg\r\n";
     TempFiles files;
     const std::string path = files.write("data.txt", list);
     EXPECT_EQ(find(path, "8590000019999"), (Records{{"N19999", "1,5", "p.jpg"}}));
@@ -69,7 +101,8 @@ TEST(ProductList, ReadsALongListToItsEnd)
 TEST(ProductList, AMissingListFails)
 {
     TempFiles files;
-    EXPECT_EQ(dataErrorOf([&] { findProductRecords(files.path("data.txt"), "1111"); }), "File not found");
+    EXPECT_EQ(dataErrorOf([&] { findProductRecords(files.path("data.txt"), "1111"); }),
+              "File not found");
 }
 
 } // namespace

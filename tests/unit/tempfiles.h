@@ -11,7 +11,10 @@
 // A temporary folder for the files a test writes byte for byte; it is removed with the object.
 class TempFiles {
 public:
-    std::string path(const std::string &name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string &name) const
+    {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     std::string write(const std::string &name, std::string_view bytes) const
     {

@@ -52,10 +52,18 @@ TEST(TextFile, ReadsLinesByTheirEnds)
         {"CR CR LF", "ab\r\r\ncd", {"ab", "cd"}},
         {"lone CR only", "\r", {""}},
         {"Ctrl-Z ends the text", "ab\ncd\x1a\nef\n", {"ab", "cd"}},
-        {"Ctrl-Z inside a line", "ab\x1a" "cd\nef", {"ab"}},
-        {"Ctrl-Z first", "\x1a" "ab\n", {}},
+        {"Ctrl-Z inside a line",
+         "ab\x1a"
+         "cd\nef",
+         {"ab"}},
+        {"Ctrl-Z first",
+         "\x1a"
+         "ab\n",
+         {}},
         {"Ctrl-Z after a final LF", "ab\n\x1a", {"ab"}},
-        {"bytes stay bytes", std::string("\xe8\xf8\0\x7f\xff", 5) + "\n", {std::string("\xe8\xf8\0\x7f\xff", 5)}},
+        {"bytes stay bytes",
+         std::string("\xe8\xf8\0\x7f\xff", 5) + "\n",
+         {std::string("\xe8\xf8\0\x7f\xff", 5)}},
         {"blanks are kept", " a \t\n", {" a \t"}},
     };
     TempFiles files;
@@ -138,7 +146,8 @@ bool skipByReading(TextFile &file, std::string_view line)
 
 // Searches again and again as the product list does, noting each result and the line after it,
 // so that a wrong place after a match shows as much as a wrong match.
-Lines searchTranscript(const std::string &path, std::string_view line, std::size_t bufferSize, bool fast)
+Lines searchTranscript(const std::string &path, std::string_view line, std::size_t bufferSize,
+                       bool fast)
 {
     TextFile file(path, bufferSize);
     Lines transcript;
@@ -152,10 +161,12 @@ Lines searchTranscript(const std::string &path, std::string_view line, std::size
     return transcript;
 }
 
-void expectSearchLikeReading(const std::string &path, std::string_view line, const std::string &what)
+void expectSearchLikeReading(const std::string &path, std::string_view line,
+                             const std::string &what)
 {
     for (std::size_t size : bufferSizes)
-        EXPECT_EQ(searchTranscript(path, line, size, true), searchTranscript(path, line, size, false))
+        EXPECT_EQ(searchTranscript(path, line, size, true),
+                  searchTranscript(path, line, size, false))
             << what << ", line '" << line << "', buffer " << size;
 }
 
@@ -164,7 +175,7 @@ TEST(TextFile, SkipPastLineFindsWhatReadingFinds)
     const struct {
         std::string bytes;
         std::string line;
-        Lines expected;  // with the default buffer
+        Lines expected; // with the default buffer
     } cases[] = {
         {"CODE", "CODE", {"found, then ", "at end"}},
         {"CODE\r\nname\r\n", "CODE", {"found, then name", "at end"}},
@@ -176,8 +187,14 @@ TEST(TextFile, SkipPastLineFindsWhatReadingFinds)
         {"CODE\nCODE\nCODE\n", "CODE", {"found, then CODE", "found, then ", "at end"}},
         {"CODECODE\nCODE", "CODE", {"found, then ", "at end"}},
         {"x\nCODE\x1a\nname", "CODE", {"found, then ", "at end"}},
-        {"x\nCO\x1a" "DE\n", "CODE", {"at end"}},
-        {"x\n\x1a" "CODE\n", "CODE", {"at end"}},
+        {"x\nCO\x1a"
+         "DE\n",
+         "CODE",
+         {"at end"}},
+        {"x\n\x1a"
+         "CODE\n",
+         "CODE",
+         {"at end"}},
         {"", "CODE", {"at end"}},
         {"C", "CODE", {"at end"}},
         {"\nx\n", "", {"found, then x", "at end"}},
@@ -189,7 +206,11 @@ TEST(TextFile, SkipPastLineFindsWhatReadingFinds)
         {"\x1a\n", "", {"at end"}},
         {"x\nCODE\n", "x\nCODE", {"at end"}},
         {"x\rCODE\n", "x\rCODE", {"at end"}},
-        {"A\x1a" "B\n", "A\x1a" "B", {"at end"}},
+        {"A\x1a"
+         "B\n",
+         "A\x1a"
+         "B",
+         {"at end"}},
     };
     TempFiles files;
     for (const auto &c : cases) {

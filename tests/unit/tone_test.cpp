@@ -43,7 +43,10 @@ struct ToneCase {
     int durationMs;
 };
 
-void PrintTo(const ToneCase &c, std::ostream *out) { *out << c.frequencyHz << " Hz, " << c.durationMs << " ms"; }
+void PrintTo(const ToneCase &c, std::ostream *out)
+{
+    *out << c.frequencyHz << " Hz, " << c.durationMs << " ms";
+}
 
 class ToneSynthesis : public testing::TestWithParam<ToneCase> {};
 
@@ -56,15 +59,17 @@ TEST_P(ToneSynthesis, IsASineOfTheFrequencyFadedAtBothEnds)
     // A crossing every half period, give or take the ends.
     EXPECT_NEAR(zeroCrossings(samples), 2 * frequencyHz * durationMs / 1000, 2);
     EXPECT_LE(peak(samples), toneAmplitude);
-    // The first and last quarter millisecond stay near silence instead of swinging in at once (a click).
+    // The first and last quarter millisecond stay near silence instead of swinging in at once (a
+    // click).
     const std::size_t edge = toneSampleRate / 4000;
     EXPECT_LE(peak({samples.begin(), samples.begin() + edge}), toneAmplitude / 10);
     EXPECT_LE(peak({samples.end() - edge, samples.end()}), toneAmplitude / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, ToneSynthesis,
-                         testing::Values(ToneCase{500, 100}, ToneCase{800, 100}, ToneCase{1000, 1000},
-                                         ToneCase{4000, 50}, ToneCase{440, 3}),
+                         testing::Values(ToneCase{500, 100}, ToneCase{800, 100},
+                                         ToneCase{1000, 1000}, ToneCase{4000, 50},
+                                         ToneCase{440, 3}),
                          [](const testing::TestParamInfo<ToneCase> &info) {
                              return std::to_string(info.param.frequencyHz) + "Hz_" +
                                     std::to_string(info.param.durationMs) + "ms";
@@ -83,7 +88,8 @@ TEST(ToneSynthesis, BlockByBlockEqualsOnePiece)
     constexpr std::int64_t block = 1000; // not a divisor of the length: the last block is short
     for (std::int64_t first = 0; first < total; first += block) {
         const auto count = static_cast<std::size_t>(std::min(block, total - first));
-        renderToneBlock(std::span(pieced).subspan(static_cast<std::size_t>(first), count), 700, first, total);
+        renderToneBlock(std::span(pieced).subspan(static_cast<std::size_t>(first), count), 700,
+                        first, total);
     }
     EXPECT_EQ(pieced, whole);
 }
@@ -91,9 +97,10 @@ TEST(ToneSynthesis, BlockByBlockEqualsOnePiece)
 TEST(ToneSynthesis, SillyInputsAreNotPlayable)
 {
     for (const auto [frequencyHz, durationMs] :
-         {ToneCase{0, 100}, ToneCase{-500, 100}, ToneCase{toneSampleRate / 2, 100}, ToneCase{100000, 100},
-          ToneCase{500, 0}, ToneCase{500, -100}}) {
-        EXPECT_FALSE(isPlayableTone(frequencyHz, durationMs)) << frequencyHz << " Hz, " << durationMs << " ms";
+         {ToneCase{0, 100}, ToneCase{-500, 100}, ToneCase{toneSampleRate / 2, 100},
+          ToneCase{100000, 100}, ToneCase{500, 0}, ToneCase{500, -100}}) {
+        EXPECT_FALSE(isPlayableTone(frequencyHz, durationMs))
+            << frequencyHz << " Hz, " << durationMs << " ms";
     }
     EXPECT_TRUE(isPlayableTone(toneSampleRate / 2 - 1, 1));
     EXPECT_EQ(toneSampleCount(-5), 0);
@@ -117,7 +124,10 @@ struct FakeBehaviour {
 
 class FakeOutput : public PcmOutput {
 public:
-    FakeOutput(OutputLog &log, int writesBeforeFailure) : log_(log), writesLeft_(writesBeforeFailure) {}
+    FakeOutput(OutputLog &log, int writesBeforeFailure)
+        : log_(log), writesLeft_(writesBeforeFailure)
+    {
+    }
     void write(std::span<const std::int16_t> samples) override
     {
         if (writesLeft_ == 0)
@@ -144,13 +154,17 @@ PcmBackend fakeBackend(const std::string &name, OutputLog &log, FakeBehaviour be
             }};
 }
 
-int lineCount(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int lineCount(const std::string &text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::chrono::milliseconds timeOf(const std::function<void()> &action)
 {
     const auto start = std::chrono::steady_clock::now();
     action();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
 }
 } // namespace
 
@@ -159,13 +173,16 @@ struct ChoiceCase {
     const char *name;
     FakeBehaviour pulse, alsa;
     int pulseOpens, alsaOpens;
-    int tonesDrained;     // tones that went to an output to their end
+    int tonesDrained;    // tones that went to an output to their end
     std::size_t sounded; // samples the outputs took, both together, from the start of the tones
     int messageLines;
     bool waitedOut; // some of the tones went silent and took their time all the same
 };
 
-void PrintTo(const ChoiceCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ChoiceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ToneOutputChoice : public testing::TestWithParam<ChoiceCase> {};
 
@@ -174,7 +191,8 @@ TEST_P(ToneOutputChoice, EachOutputIsOpenedAtMostOnceAndTheTonesKeepTheirLength)
     const ChoiceCase &c = GetParam();
     OutputLog pulse, alsa;
     std::ostringstream messages;
-    FallbackToneDevice device({fakeBackend("pulse", pulse, c.pulse), fakeBackend("alsa", alsa, c.alsa)}, messages);
+    FallbackToneDevice device(
+        {fakeBackend("pulse", pulse, c.pulse), fakeBackend("alsa", alsa, c.alsa)}, messages);
     const auto elapsed = timeOf([&] {
         for (int i = 0; i < 3; ++i)
             device.play(500, 50);
@@ -209,11 +227,14 @@ const auto threeTones = static_cast<std::size_t>(3 * toneSampleCount(50));
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, ToneOutputChoice,
-    testing::Values(ChoiceCase{"FirstKeptOpen", outputWorks, outputWorks, 1, 0, 3, threeTones, 0, false},
-                    ChoiceCase{"FirstAbsent", outputAbsent, outputWorks, 1, 1, 3, threeTones, 1, false},
-                    ChoiceCase{"FirstFailsWhileWriting", failsOnSecondWrite, outputWorks, 1, 1, 3, threeTones, 1, false},
-                    ChoiceCase{"LastFailsWhileWriting", failsOnSecondWrite, outputAbsent, 1, 1, 0, toneBlockSamples, 2, true},
-                    ChoiceCase{"NoneThere", outputAbsent, outputAbsent, 1, 1, 0, 0, 2, true}),
+    testing::Values(
+        ChoiceCase{"FirstKeptOpen", outputWorks, outputWorks, 1, 0, 3, threeTones, 0, false},
+        ChoiceCase{"FirstAbsent", outputAbsent, outputWorks, 1, 1, 3, threeTones, 1, false},
+        ChoiceCase{"FirstFailsWhileWriting", failsOnSecondWrite, outputWorks, 1, 1, 3, threeTones,
+                   1, false},
+        ChoiceCase{"LastFailsWhileWriting", failsOnSecondWrite, outputAbsent, 1, 1, 0,
+                   toneBlockSamples, 2, true},
+        ChoiceCase{"NoneThere", outputAbsent, outputAbsent, 1, 1, 0, 0, 2, true}),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
 TEST(ToneDevice, ALongToneIsWrittenInSmallBlocks)

@@ -46,15 +46,24 @@ TEST(WmfDecode, RefusesDamagedFilesWithTheirReason)
         const char *text;
     };
     const std::vector<Damage> damages = {
-        {"no header", [](QByteArray &b) { b = b.left(30); }, "Metafile is too short for its header"},
+        {"no header", [](QByteArray &b) { b = b.left(30); },
+         "Metafile is too short for its header"},
         {"wrong header size", [](QByteArray &b) { putWord(b, 24, 7); }, "Not a Windows metafile"},
-        {"no units per inch", [](QByteArray &b) { putWord(b, 14, 0); }, "Metafile's placeable header gives no units per inch"},
-        {"huge bounds", [](QByteArray &b) { putWord(b, 6, 0x8000); putWord(b, 10, 0x7fff); putWord(b, 14, 1); },
+        {"no units per inch", [](QByteArray &b) { putWord(b, 14, 0); },
+         "Metafile's placeable header gives no units per inch"},
+        {"huge bounds",
+         [](QByteArray &b) {
+             putWord(b, 6, 0x8000);
+             putWord(b, 10, 0x7fff);
+             putWord(b, 14, 1);
+         },
          "The picture is too large (6291360 x 119904 pixels)"},
         {"first record past the end", [](QByteArray &b) { putWord(b, 40, 0xffff); },
          "Metafile record at offset 40 overruns the file"},
-        {"record of no size", [](QByteArray &b) { putWord(b, 40, 0); }, "Metafile record at offset 40 has an impossible size"},
-        {"polygon of more points than its record", [](QByteArray &b) { putWord(b, b.indexOf(QByteArray("\x24\x03", 2)) + 2, 500); },
+        {"record of no size", [](QByteArray &b) { putWord(b, 40, 0); },
+         "Metafile record at offset 40 has an impossible size"},
+        {"polygon of more points than its record",
+         [](QByteArray &b) { putWord(b, b.indexOf(QByteArray("\x24\x03", 2)) + 2, 500); },
          "Metafile record at offset 224 is too short for its parameters"},
     };
     for (const Damage &d : damages) {

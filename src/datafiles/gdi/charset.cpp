@@ -34,7 +34,8 @@ QString decodeAnsi(QByteArrayView bytes, int charset)
 {
     switch (charset) {
     case EastEuropeCharset:
-    case DefaultCharset: return cp1250ToUnicode(std::string_view(bytes.data(), std::size_t(bytes.size())));
+    case DefaultCharset:
+        return cp1250ToUnicode(std::string_view(bytes.data(), std::size_t(bytes.size())));
     case SymbolCharset: return QString::fromLatin1(bytes.data(), bytes.size());
     default: return cp1252ToUnicode(bytes);
     }

@@ -29,7 +29,8 @@ QRectF sourceFromBottom(const Bitmap &dib, const QRectF &source)
 {
     if (!dib.bottomUp)
         return source;
-    return QRectF(source.x(), dib.image.height() - source.y() - source.height(), source.width(), source.height());
+    return QRectF(source.x(), dib.image.height() - source.y() - source.height(), source.width(),
+                  source.height());
 }
 
 std::optional<Bitmap> decodeDib(QByteArrayView info, QByteArrayView bits, quint32 colourUse)

@@ -16,33 +16,95 @@ namespace gdi {
 namespace {
 
 constexpr const char *fileKind = "Enhanced metafile";
-constexpr quint32 signature = 0x464D4520;  // " EMF"
+constexpr quint32 signature = 0x464D4520; // " EMF"
 constexpr qint64 smallestHeader = 88;
 constexpr qint64 smallestRecord = 8;
 
 enum Type : quint32 {
-    Header = 1, PolyBezier = 2, Polygon = 3, Polyline = 4, PolyBezierTo = 5, PolylineTo = 6,
-    PolyPolyline = 7, PolyPolygon = 8, SetWindowExtEx = 9, SetWindowOrgEx = 10, SetViewportExtEx = 11,
-    SetViewportOrgEx = 12, EndOfFile = 14, SetPixelV = 15, SetMapModeRecord = 17, SetBkMode = 18,
-    SetPolyFillMode = 19, SetTextAlign = 22, SetTextColor = 24, SetBkColor = 25, OffsetClipRgn = 26,
-    MoveToEx = 27, ExcludeClipRect = 29, IntersectClipRect = 30, ScaleViewportExtEx = 31,
-    ScaleWindowExtEx = 32, SaveDc = 33, RestoreDc = 34, SetWorldTransform = 35, ModifyWorldTransform = 36,
-    SelectObject = 37, CreatePen = 38, CreateBrushIndirect = 39, DeleteObject = 40, AngleArc = 41,
-    Ellipse = 42, Rectangle = 43, RoundRect = 44, Arc = 45, Chord = 46, Pie = 47, CreatePalette = 49,
-    LineTo = 54, ArcTo = 55, PolyDraw = 56, SetArcDirection = 57, BeginPath = 59, EndPath = 60,
-    CloseFigure = 61, FillPath = 62, StrokeAndFillPath = 63, StrokePath = 64, FlattenPath = 65,
-    WidenPath = 66, SelectClipPath = 67, AbortPath = 68, FillRgn = 71, PaintRgn = 74,
-    ExtSelectClipRgn = 75, BitBlt = 76, StretchBlt = 77, SetDiBitsToDevice = 80, StretchDiBits = 81,
-    ExtCreateFontIndirectW = 82, ExtTextOutA = 83, ExtTextOutW = 84, PolyBezier16 = 85, Polygon16 = 86,
-    Polyline16 = 87, PolyBezierTo16 = 88, PolylineTo16 = 89, PolyPolyline16 = 90, PolyPolygon16 = 91,
-    PolyDraw16 = 92, CreateMonoBrush = 93, CreateDibPatternBrushPt = 94, ExtCreatePen = 95,
+    Header = 1,
+    PolyBezier = 2,
+    Polygon = 3,
+    Polyline = 4,
+    PolyBezierTo = 5,
+    PolylineTo = 6,
+    PolyPolyline = 7,
+    PolyPolygon = 8,
+    SetWindowExtEx = 9,
+    SetWindowOrgEx = 10,
+    SetViewportExtEx = 11,
+    SetViewportOrgEx = 12,
+    EndOfFile = 14,
+    SetPixelV = 15,
+    SetMapModeRecord = 17,
+    SetBkMode = 18,
+    SetPolyFillMode = 19,
+    SetTextAlign = 22,
+    SetTextColor = 24,
+    SetBkColor = 25,
+    OffsetClipRgn = 26,
+    MoveToEx = 27,
+    ExcludeClipRect = 29,
+    IntersectClipRect = 30,
+    ScaleViewportExtEx = 31,
+    ScaleWindowExtEx = 32,
+    SaveDc = 33,
+    RestoreDc = 34,
+    SetWorldTransform = 35,
+    ModifyWorldTransform = 36,
+    SelectObject = 37,
+    CreatePen = 38,
+    CreateBrushIndirect = 39,
+    DeleteObject = 40,
+    AngleArc = 41,
+    Ellipse = 42,
+    Rectangle = 43,
+    RoundRect = 44,
+    Arc = 45,
+    Chord = 46,
+    Pie = 47,
+    CreatePalette = 49,
+    LineTo = 54,
+    ArcTo = 55,
+    PolyDraw = 56,
+    SetArcDirection = 57,
+    BeginPath = 59,
+    EndPath = 60,
+    CloseFigure = 61,
+    FillPath = 62,
+    StrokeAndFillPath = 63,
+    StrokePath = 64,
+    FlattenPath = 65,
+    WidenPath = 66,
+    SelectClipPath = 67,
+    AbortPath = 68,
+    FillRgn = 71,
+    PaintRgn = 74,
+    ExtSelectClipRgn = 75,
+    BitBlt = 76,
+    StretchBlt = 77,
+    SetDiBitsToDevice = 80,
+    StretchDiBits = 81,
+    ExtCreateFontIndirectW = 82,
+    ExtTextOutA = 83,
+    ExtTextOutW = 84,
+    PolyBezier16 = 85,
+    Polygon16 = 86,
+    Polyline16 = 87,
+    PolyBezierTo16 = 88,
+    PolylineTo16 = 89,
+    PolyPolyline16 = 90,
+    PolyPolygon16 = 91,
+    PolyDraw16 = 92,
+    CreateMonoBrush = 93,
+    CreateDibPatternBrushPt = 94,
+    ExtCreatePen = 95,
 };
 
 constexpr quint32 stockObjectFlag = 0x80000000;
 
 struct Layout {
-    QRectF frame;                // 0.01 mm
-    QSizeF devicePixels;         // the reference device
+    QRectF frame;        // 0.01 mm
+    QSizeF devicePixels; // the reference device
     QSizeF deviceMillimetres;
     quint16 handleCount = 0;
     std::vector<Record> records; // every record after the header and before the end record
@@ -56,13 +118,16 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
         if (at == file.size())
             throw DataError("Enhanced metafile ends without its end record");
         if (!file.has(at, smallestRecord))
-            throw DataError(QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
+            throw DataError(
+                QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
         const qint64 size = file.u32(at + 4);
         if (size < smallestRecord || size % 4 != 0)
             throw DataError(
-                QStringLiteral("Enhanced metafile record at offset %1 has an impossible size").arg(at));
+                QStringLiteral("Enhanced metafile record at offset %1 has an impossible size")
+                    .arg(at));
         if (!file.has(at, size))
-            throw DataError(QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
+            throw DataError(
+                QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
         if (file.u32(at) == EndOfFile)
             return records;
         records.emplace_back(file.bytes(at, size), at, fileKind);
@@ -86,12 +151,14 @@ Layout readLayout(const QByteArray &bytes)
     const qint64 declaredRecords = file.u32(52);
     if (declaredBytes > bytes.size())
         throw DataError(
-            QStringLiteral("Enhanced metafile is truncated: its header gives %1 bytes, the file has %2")
+            QStringLiteral(
+                "Enhanced metafile is truncated: its header gives %1 bytes, the file has %2")
                 .arg(declaredBytes)
                 .arg(bytes.size()));
     if (declaredRecords > bytes.size() / smallestRecord)
         throw DataError(
-            QStringLiteral("Enhanced metafile header claims %1 records, more than its %2 bytes can hold")
+            QStringLiteral(
+                "Enhanced metafile header claims %1 records, more than its %2 bytes can hold")
                 .arg(declaredRecords)
                 .arg(bytes.size()));
 
@@ -141,7 +208,9 @@ public:
         case SetPixelV: player_.setPixel(point(8), r.colour(16)); break;
         case SetMapModeRecord: player_.setMapMode(int(r.u32(8))); break;
         case SetBkMode: dc.opaqueBackground = r.u32(8) == BackgroundOpaque; break;
-        case SetPolyFillMode: dc.fillRule = r.u32(8) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case SetPolyFillMode:
+            dc.fillRule = r.u32(8) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
         case SetTextAlign: dc.textAlign = r.u32(8); break;
         case SetTextColor: dc.textColour = r.colour(8); break;
         case SetBkColor: dc.backgroundColour = r.colour(8); break;
@@ -191,7 +260,7 @@ public:
         case SetDiBitsToDevice: setDiBitsToDevice(); break;
         case ExtTextOutW: extTextOut(true); break;
         case ExtTextOutA: extTextOut(false); break;
-        default: break;  // comments, palettes and device settings that change nothing drawn
+        default: break; // comments, palettes and device settings that change nothing drawn
         }
     }
 
@@ -200,15 +269,16 @@ private:
     QRectF rect(qint64 at) const { return QRectF(point(at), point(at + 8)); }
     QTransform xform(qint64 at) const
     {
-        return QTransform(r_->f32(at), r_->f32(at + 4), r_->f32(at + 8), r_->f32(at + 12), r_->f32(at + 16),
-                          r_->f32(at + 20));
+        return QTransform(r_->f32(at), r_->f32(at + 4), r_->f32(at + 8), r_->f32(at + 12),
+                          r_->f32(at + 16), r_->f32(at + 20));
     }
     QSizeF scaled(QSizeF ext) const
     {
         const qint32 xDenominator = r_->i32(12), yDenominator = r_->i32(20);
         if (xDenominator == 0 || yDenominator == 0)
             return ext;
-        return QSizeF(ext.width() * r_->i32(8) / xDenominator, ext.height() * r_->i32(16) / yDenominator);
+        return QSizeF(ext.width() * r_->i32(8) / xDenominator,
+                      ext.height() * r_->i32(16) / yDenominator);
     }
 
     // `count` points of `pointSize` bytes (two 16- or 32-bit coordinates) from `at`.
@@ -219,7 +289,8 @@ private:
         polygon.reserve(count);
         for (qint64 i = 0; i < count; ++i) {
             const qint64 p = at + i * pointSize;
-            polygon.append(pointSize == 8 ? QPointF(r_->i32(p), r_->i32(p + 4)) : QPointF(r_->i16(p), r_->i16(p + 2)));
+            polygon.append(pointSize == 8 ? QPointF(r_->i32(p), r_->i32(p + 4))
+                                          : QPointF(r_->i16(p), r_->i16(p + 2)));
         }
         return polygon;
     }
@@ -266,7 +337,8 @@ private:
     void createPen()
     {
         const quint32 style = r_->u32(12);
-        objects_.put(r_->u32(8), Pen{style, double(std::abs(r_->i32(16))), r_->colour(24), false, {}});
+        objects_.put(r_->u32(8),
+                     Pen{style, double(std::abs(r_->i32(16))), r_->colour(24), false, {}});
     }
 
     // A pen of the extended kind: geometric ones have a width and may have a dash pattern,
@@ -275,7 +347,7 @@ private:
     {
         const quint32 style = r_->u32(28);
         Pen pen{style, double(r_->u32(32)), r_->colour(40), (style & penTypeMask) == 0, {}};
-        if (r_->u32(36) == BrushNull)  // a hollow brush draws nothing
+        if (r_->u32(36) == BrushNull) // a hollow brush draws nothing
             pen.style = (pen.style & ~penStyleMask) | PenNull;
         const qint64 entries = r_->u32(48);
         if ((style & penStyleMask) == PenUserStyle) {
@@ -302,7 +374,8 @@ private:
     void createPatternBrush(bool monochrome)
     {
         const std::optional<Bitmap> dib = dibAt(16, r_->u32(12));
-        objects_.put(r_->u32(8), Brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), monochrome});
+        objects_.put(r_->u32(8), Brush{Brush::Kind::Pattern, Qt::black, 0,
+                                       dib ? dib->image : QImage(), monochrome});
     }
 
     void createFont()
@@ -336,9 +409,11 @@ private:
         for (qint64 i = 0; i < count; ++i) {
             // Bounded as the player bounds picture pixels, so that no rectangle is wider or taller
             // than an int can count.
-            const QRectF r = rect(dataAt + 32 + i * 16).normalized().intersected(QRectF(-1e8, -1e8, 2e8, 2e8));
+            const QRectF r =
+                rect(dataAt + 32 + i * 16).normalized().intersected(QRectF(-1e8, -1e8, 2e8, 2e8));
             if (r.width() > 0 && r.height() > 0)
-                rects.push_back(QRect(QPoint(int(r.left()), int(r.top())), QPoint(int(r.right()) - 1, int(r.bottom()) - 1)));
+                rects.push_back(QRect(QPoint(int(r.left()), int(r.top())),
+                                      QPoint(int(r.right()) - 1, int(r.bottom()) - 1)));
         }
         return unitedRects(rects);
     }
@@ -356,8 +431,9 @@ private:
     void fillRgn()
     {
         const quint32 index = r_->u32(28);
-        const Object object = index & stockObjectFlag ? stockObject(index & ~stockObjectFlag)
-                                                      : (objects_.get(index) ? *objects_.get(index) : Object{});
+        const Object object = index & stockObjectFlag
+                                  ? stockObject(index & ~stockObjectFlag)
+                                  : (objects_.get(index) ? *objects_.get(index) : Object{});
         if (const auto *brush = std::get_if<Brush>(&object))
             player_.fillLogicalRegion(region(24, 32), *brush);
     }
@@ -380,7 +456,8 @@ private:
         const QSizeF sourceSize = stretch ? QSizeF(r.i32(100), r.i32(104)) : dest.size();
         const QPointF sourceAt = sourceXform.map(point(44));
         player_.bitmap(dest, dib->image,
-                       QRectF(sourceAt, QSizeF(sourceSize.width() * sourceXform.m11(), sourceSize.height() * sourceXform.m22())),
+                       QRectF(sourceAt, QSizeF(sourceSize.width() * sourceXform.m11(),
+                                               sourceSize.height() * sourceXform.m22())),
                        rop);
     }
 
@@ -402,7 +479,8 @@ private:
         if (!dib)
             return;
         const QSizeF size(r.i32(40), r.i32(44));
-        player_.bitmap(QRectF(point(24), size), dib->image, sourceFromBottom(*dib, QRectF(point(32), size)), RopSrcCopy);
+        player_.bitmap(QRectF(point(24), size), dib->image,
+                       sourceFromBottom(*dib, QRectF(point(32), size)), RopSrcCopy);
     }
 
     // The text's reference point, its characters (UTF-16, or bytes in the font's character set),
@@ -414,8 +492,9 @@ private:
         const qint64 stringAt = r.u32(48);
         const quint32 options = r.u32(52);
         const QByteArrayView raw = r.bytes(stringAt, count * (wide ? 2 : 1));
-        const QString text = wide ? QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.data()), count)
-                                  : decodeAnsi(raw, player_.dc().font.charset);
+        const QString text =
+            wide ? QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.data()), count)
+                 : decodeAnsi(raw, player_.dc().font.charset);
         std::vector<double> advances;
         const qint64 dxAt = r.u32(72);
         const int stride = options & TextVerticalAdvances ? 8 : 4;
@@ -425,7 +504,8 @@ private:
         if (advances.size() != std::size_t(text.size()))
             advances.clear();
         const QRectF box = rect(56);
-        player_.text(point(36), text, advances, options, box.isEmpty() ? std::nullopt : std::optional<QRectF>(box));
+        player_.text(point(36), text, advances, options,
+                     box.isEmpty() ? std::nullopt : std::optional<QRectF>(box));
     }
 
     Player &player_;
@@ -446,15 +526,17 @@ QImage decodeEmf(const QByteArray &bytes)
     const QRectF frame = layout.frame.normalized();
     QImage picture = blankPicture(frame.size() * (96 / 2540.0), "Enhanced metafile");
     QSizeF pixelsPerMm(96 / 25.4, 96 / 25.4);
-    if (layout.devicePixels.width() > 0 && layout.devicePixels.height() > 0 && layout.deviceMillimetres.width() > 0
-        && layout.deviceMillimetres.height() > 0)
+    if (layout.devicePixels.width() > 0 && layout.devicePixels.height() > 0 &&
+        layout.deviceMillimetres.width() > 0 && layout.deviceMillimetres.height() > 0)
         pixelsPerMm = QSizeF(layout.devicePixels.width() / layout.deviceMillimetres.width(),
                              layout.devicePixels.height() / layout.deviceMillimetres.height());
-    const QRectF frameOnDevice(frame.left() / 100 * pixelsPerMm.width(), frame.top() / 100 * pixelsPerMm.height(),
-                               frame.width() / 100 * pixelsPerMm.width(), frame.height() / 100 * pixelsPerMm.height());
+    const QRectF frameOnDevice(
+        frame.left() / 100 * pixelsPerMm.width(), frame.top() / 100 * pixelsPerMm.height(),
+        frame.width() / 100 * pixelsPerMm.width(), frame.height() / 100 * pixelsPerMm.height());
     const double sx = picture.width() / frameOnDevice.width();
     const double sy = picture.height() / frameOnDevice.height();
-    const QTransform deviceToPicture(sx, 0, 0, sy, -frameOnDevice.left() * sx, -frameOnDevice.top() * sy);
+    const QTransform deviceToPicture(sx, 0, 0, sy, -frameOnDevice.left() * sx,
+                                     -frameOnDevice.top() * sy);
 
     Player player(picture, deviceToPicture, pixelsPerMm);
     EmfPlayer emf(player, layout.handleCount);

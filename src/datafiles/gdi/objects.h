@@ -17,11 +17,11 @@ namespace gdi {
 
 // The drawing objects a metafile creates, selects and deletes, in their own units.
 struct Pen {
-    quint32 style = 0;           // line style, end cap and join bits, cosmetic or geometric type
-    double width = 0;            // logical units; zero draws one pixel wide
+    quint32 style = 0; // line style, end cap and join bits, cosmetic or geometric type
+    double width = 0;  // logical units; zero draws one pixel wide
     QColor colour = Qt::black;
-    bool cosmetic = false;       // always one pixel wide, whatever the mapping
-    std::vector<double> dashes;  // a user style's dash and gap lengths, in logical units
+    bool cosmetic = false;      // always one pixel wide, whatever the mapping
+    std::vector<double> dashes; // a user style's dash and gap lengths, in logical units
 };
 
 struct Brush {
@@ -30,12 +30,12 @@ struct Brush {
     QColor colour = Qt::white;
     int hatch = 0;
     QImage pattern;
-    bool monochrome = false;  // a one-bit pattern takes the text and background colours
+    bool monochrome = false; // a one-bit pattern takes the text and background colours
 };
 
 struct Font {
-    int height = 0;  // logical units; negative: the em height, positive: the cell height
-    int escapement = 0;  // tenths of a degree, counter-clockwise
+    int height = 0;     // logical units; negative: the em height, positive: the cell height
+    int escapement = 0; // tenths of a degree, counter-clockwise
     int weight = 400;
     bool italic = false;
     bool underline = false;

@@ -25,7 +25,8 @@ constexpr double largestTextPixels = 16384;
 // Operations that paint with the brush or by themselves, whatever bitmap the record carries.
 bool usesNoSource(quint32 rop)
 {
-    return rop == RopPatCopy || rop == RopPatInvert || rop == RopDstInvert || rop == RopBlackness || rop == RopWhiteness;
+    return rop == RopPatCopy || rop == RopPatInvert || rop == RopDstInvert || rop == RopBlackness ||
+           rop == RopWhiteness;
 }
 
 Qt::PenCapStyle capStyle(quint32 style)
@@ -48,8 +49,9 @@ Qt::PenJoinStyle joinStyle(quint32 style)
 
 Qt::BrushStyle hatchStyle(int hatch)
 {
-    static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                            Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,
+                                            Qt::FDiagPattern, Qt::BDiagPattern,
+                                            Qt::CrossPattern, Qt::DiagCrossPattern};
     return hatch >= 0 && hatch < 6 ? styles[hatch] : Qt::CrossPattern;
 }
 
@@ -57,7 +59,8 @@ Qt::BrushStyle hatchStyle(int hatch)
 double ellipseAngle(const QRectF &box, QPointF p)
 {
     const QPointF c = box.center();
-    return qRadiansToDegrees(std::atan2((c.y() - p.y()) / box.height(), (p.x() - c.x()) / box.width()));
+    return qRadiansToDegrees(
+        std::atan2((c.y() - p.y()) / box.height(), (p.x() - c.x()) / box.width()));
 }
 
 // The sweep from one angle to another in the arc's direction; equal angles give the whole ellipse.
@@ -72,11 +75,15 @@ double arcSweep(double from, double to, bool clockwise)
 bool finite(const QTransform &t)
 {
     const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
-    return std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
+    return std::all_of(std::begin(values), std::end(values),
+                       [](double v) { return std::isfinite(v); });
 }
 
 // Text needs the font database, which exists only in a program with a GUI application object.
-bool fontsAvailable() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+bool fontsAvailable()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 QImage recoloured(const QImage &pattern, const QColor &dark, const QColor &light)
 {
@@ -102,7 +109,10 @@ static QRegion unitedRects(const std::vector<QRect> &rects, std::size_t from, st
     return unitedRects(rects, from, middle).united(unitedRects(rects, middle, to));
 }
 
-QRegion unitedRects(const std::vector<QRect> &rects) { return unitedRects(rects, 0, rects.size()); }
+QRegion unitedRects(const std::vector<QRect> &rects)
+{
+    return unitedRects(rects, 0, rects.size());
+}
 
 double millimetresPerUnit(int mapMode)
 {
@@ -130,8 +140,13 @@ Object stockObject(quint32 number)
     case 6: return pen(Qt::white);
     case 7: return pen(Qt::black);
     case 8: return pen(Qt::black, PenNull);
-    case 10: case 11: case 16: return Font{-13, 0, 400, false, false, false, 0, 0x31, QStringLiteral("Courier New")};
-    case 12: case 13: case 14: case 17: return Font{-13, 0, 400, false, false, false, 0, 0x22, QStringLiteral("Arial")};
+    case 10:
+    case 11:
+    case 16: return Font{-13, 0, 400, false, false, false, 0, 0x31, QStringLiteral("Courier New")};
+    case 12:
+    case 13:
+    case 14:
+    case 17: return Font{-13, 0, 400, false, false, false, 0, 0x22, QStringLiteral("Arial")};
     case 15: return Palette{};
     case 18: return brush(Qt::white);
     case 19: return pen(Qt::black);
@@ -140,7 +155,8 @@ Object stockObject(quint32 number)
 }
 
 Player::Player(QImage &picture, const QTransform &deviceToPicture, QSizeF devicePixelsPerMm)
-    : picture_(picture), painter_(&picture), deviceToPicture_(deviceToPicture), devicePixelsPerMm_(devicePixelsPerMm)
+    : picture_(picture), painter_(&picture), deviceToPicture_(deviceToPicture),
+      devicePixelsPerMm_(devicePixelsPerMm)
 {
     restorePainterSettings();
     dc_.pen = Pen{PenSolid, 0, Qt::black, true, {}};
@@ -197,13 +213,15 @@ void Player::setMapMode(int mode)
 // Extents of zero would divide by zero; the original refuses them too.
 void Player::setWindowExt(QSizeF ext)
 {
-    if (ext.width() != 0 && ext.height() != 0 && std::isfinite(ext.width()) && std::isfinite(ext.height()))
+    if (ext.width() != 0 && ext.height() != 0 && std::isfinite(ext.width()) &&
+        std::isfinite(ext.height()))
         dc_.windowExt = ext;
 }
 
 void Player::setViewportExt(QSizeF ext)
 {
-    if (ext.width() != 0 && ext.height() != 0 && std::isfinite(ext.width()) && std::isfinite(ext.height()))
+    if (ext.width() != 0 && ext.height() != 0 && std::isfinite(ext.width()) &&
+        std::isfinite(ext.height()))
         dc_.viewportExt = ext;
 }
 
@@ -239,11 +257,20 @@ QTransform Player::pageTransform() const
                       dc_.viewportOrg.y() - dc_.windowOrg.y() * sy);
 }
 
-QTransform Player::logicalToDevice() const { return dc_.world * pageTransform(); }
+QTransform Player::logicalToDevice() const
+{
+    return dc_.world * pageTransform();
+}
 
-QTransform Player::logicalToPicture() const { return logicalToDevice() * deviceToPicture_; }
+QTransform Player::logicalToPicture() const
+{
+    return logicalToDevice() * deviceToPicture_;
+}
 
-double Player::lineScale() const { return std::sqrt(std::abs(logicalToPicture().determinant())); }
+double Player::lineScale() const
+{
+    return std::sqrt(std::abs(logicalToPicture().determinant()));
+}
 
 void Player::spend(const QRectF &pictureArea)
 {
@@ -262,7 +289,9 @@ QPen Player::qtPen() const
     // A pen wider than the picture covers it whole; wider ones would only cost the stroker time.
     const double widest = 2.0 * (picture_.width() + picture_.height());
     const double scaled = p.width * lineScale();
-    const double width = p.cosmetic ? 1 : std::isfinite(scaled) ? std::clamp(scaled, 1.0, widest) : widest;
+    const double width = p.cosmetic              ? 1
+                         : std::isfinite(scaled) ? std::clamp(scaled, 1.0, widest)
+                                                 : widest;
     QPen pen(p.colour, width, Qt::SolidLine, capStyle(p.style), joinStyle(p.style));
     switch (style) {
     case PenDash: pen.setStyle(Qt::DashLine); break;
@@ -297,7 +326,9 @@ QBrush Player::qtBrush(const Brush &brush) const
     case Brush::Kind::Pattern:
         if (brush.pattern.isNull())
             return QBrush(brush.colour);
-        return QBrush(brush.monochrome ? recoloured(brush.pattern, dc_.textColour, dc_.backgroundColour) : brush.pattern);
+        return QBrush(brush.monochrome
+                          ? recoloured(brush.pattern, dc_.textColour, dc_.backgroundColour)
+                          : brush.pattern);
     default: return QBrush(brush.colour);
     }
 }
@@ -360,7 +391,8 @@ double outlineLength(const QPainterPath &path)
 
 bool finite(const QRectF &r)
 {
-    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
 }
 
 } // namespace
@@ -370,9 +402,9 @@ void Player::paint(QPainterPath picturePath, bool fill, bool stroke)
     const QRectF bounds = picturePath.controlPointRect();
     if (!finite(bounds))
         return;
-    if (std::max({std::abs(bounds.left()), std::abs(bounds.right()), std::abs(bounds.top()), std::abs(bounds.bottom())})
-            > largestCurve
-        && hasCurves(picturePath))
+    if (std::max({std::abs(bounds.left()), std::abs(bounds.right()), std::abs(bounds.top()),
+                  std::abs(bounds.bottom())}) > largestCurve &&
+        hasCurves(picturePath))
         picturePath = flattened(picturePath);
     applyClip();
     picturePath.setFillRule(dc_.fillRule);
@@ -523,7 +555,8 @@ void Player::rectangle(const QRectF &box)
 void Player::roundRect(const QRectF &box, QSizeF corner)
 {
     QPainterPath path;
-    path.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
+    path.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2,
+                        std::abs(corner.height()) / 2);
     draw(path, true, true);
 }
 
@@ -617,7 +650,7 @@ QFont Player::qtFont(double &pixelSize) const
     font.setKerning(false);
 
     pixelSize = f.height == 0 ? 13 : std::abs(double(f.height)) * verticalScale;
-    if (f.height > 0) {  // a cell height holds the em and the internal leading
+    if (f.height > 0) { // a cell height holds the em and the internal leading
         font.setPixelSize(100);
         const QFontMetricsF metrics(font, &picture_);
         pixelSize *= 100 / (metrics.ascent() + metrics.descent());
@@ -672,8 +705,8 @@ Player::TextRun Player::textRun(const QString &text, const std::vector<double> &
     return run;
 }
 
-void Player::text(QPointF reference, const QString &text, const std::vector<double> &advances, quint32 options,
-                  const std::optional<QRectF> &box)
+void Player::text(QPointF reference, const QString &text, const std::vector<double> &advances,
+                  quint32 options, const std::optional<QRectF> &box)
 {
     applyClip();
     const QTransform toPicture = logicalToPicture();
@@ -706,18 +739,21 @@ void Player::text(QPointF reference, const QString &text, const std::vector<doub
 // against the font's escapement.
 void Player::turnPainterToText(QPointF origin, const QTransform &toPicture)
 {
-    const double worldAngle =
-        std::abs(toPicture.m12()) > 1e-9 ? qRadiansToDegrees(std::atan2(toPicture.m12(), toPicture.m11())) : 0;
+    const double worldAngle = std::abs(toPicture.m12()) > 1e-9
+                                  ? qRadiansToDegrees(std::atan2(toPicture.m12(), toPicture.m11()))
+                                  : 0;
     painter_.translate(origin);
     painter_.rotate(worldAngle - dc_.font.escapement / 10.0);
 }
 
 // Draws the text on its cell, on the background colour when the background is opaque; each
 // character goes to its own advance when the record gives one for every character.
-void Player::drawTextRun(const QString &text, const TextRun &run, const QFont &font, const QFontMetricsF &metrics)
+void Player::drawTextRun(const QString &text, const TextRun &run, const QFont &font,
+                         const QFontMetricsF &metrics)
 {
     const QPointF start = alignedStart(dc_.textAlign, run.width, metrics);
-    const QRectF cell(start.x(), start.y() - metrics.ascent(), run.width, metrics.ascent() + metrics.descent());
+    const QRectF cell(start.x(), start.y() - metrics.ascent(), run.width,
+                      metrics.ascent() + metrics.descent());
     spend(painter_.transform().mapRect(cell));
     if (dc_.opaqueBackground)
         painter_.fillRect(cell, dc_.backgroundColour);
@@ -729,7 +765,8 @@ void Player::drawTextRun(const QString &text, const TextRun &run, const QFont &f
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        painter_.drawText(QPointF(start.x() + run.offsets[std::size_t(i)], start.y()), text.mid(i, pair ? 2 : 1));
+        painter_.drawText(QPointF(start.x() + run.offsets[std::size_t(i)], start.y()),
+                          text.mid(i, pair ? 2 : 1));
         i += pair ? 1 : 0;
     }
 }
@@ -748,7 +785,8 @@ void Player::bitmap(const QRectF &dest, const QImage &image, const QRectF &sourc
     const double sx = dest.width() / source.width();
     const double sy = dest.height() / source.height();
     const QTransform sourceToPicture =
-        QTransform(sx, 0, 0, sy, dest.x() - source.x() * sx, dest.y() - source.y() * sy) * toPicture;
+        QTransform(sx, 0, 0, sy, dest.x() - source.x() * sx, dest.y() - source.y() * sy) *
+        toPicture;
     if (rop == RopSrcAnd || rop == RopSrcPaint || rop == RopSrcInvert) {
         blendBitwise(image, source, sourceToPicture, rop);
         return;
@@ -784,7 +822,8 @@ void Player::patternBlt(const QRectF &dest, quint32 rop)
 // background showing. A pixel of the source that leaves the destination as it was (white for
 // AND, black for OR and XOR) does so, transparent pixels included; elsewhere the picture's
 // transparent pixels count as white paper, as on the device the files were made for.
-void Player::blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture, quint32 rop)
+void Player::blendBitwise(const QImage &image, const QRectF &source,
+                          const QTransform &sourceToPicture, quint32 rop)
 {
     const QRect area = sourceToPicture.mapRect(source).toAlignedRect().intersected(picture_.rect());
     if (area.isEmpty())
@@ -795,10 +834,11 @@ void Player::blendBitwise(const QImage &image, const QRectF &source, const QTran
         QPainter onLayer(&layer);
         if (dc_.clip)
             onLayer.setClipRegion(dc_.clip->translated(-area.topLeft()));
-        onLayer.setTransform(sourceToPicture * QTransform::fromTranslate(-area.left(), -area.top()));
+        onLayer.setTransform(sourceToPicture *
+                             QTransform::fromTranslate(-area.left(), -area.top()));
         onLayer.drawImage(source, image.convertToFormat(QImage::Format_RGB32), source);
     }
-    painter_.end();  // the picture's pixels are written directly below
+    painter_.end(); // the picture's pixels are written directly below
     combineBitwise(layer, area, rop);
     painter_.begin(&picture_);
     restorePainterSettings();
@@ -813,9 +853,12 @@ void Player::combineBitwise(const QImage &layer, const QRect &area, quint32 rop)
         for (int x = 0; x < area.width(); ++x) {
             if (qAlpha(from[x]) == 0 || (from[x] & 0xffffff) == unchanged)
                 continue;
-            const int paper = 255 - qAlpha(to[x]);  // premultiplied over white
-            const QRgb under = qRgb(qRed(to[x]) + paper, qGreen(to[x]) + paper, qBlue(to[x]) + paper);
-            const QRgb bits = rop == RopSrcAnd ? under & from[x] : rop == RopSrcPaint ? under | from[x] : under ^ from[x];
+            const int paper = 255 - qAlpha(to[x]); // premultiplied over white
+            const QRgb under =
+                qRgb(qRed(to[x]) + paper, qGreen(to[x]) + paper, qBlue(to[x]) + paper);
+            const QRgb bits = rop == RopSrcAnd     ? under & from[x]
+                              : rop == RopSrcPaint ? under | from[x]
+                                                   : under ^ from[x];
             to[x] = bits | 0xff000000;
         }
     }
@@ -862,14 +905,21 @@ namespace {
 QRect pixelRect(const QRectF &picture)
 {
     const QRectF r = picture.normalized().intersected(QRectF(-1e8, -1e8, 2e8, 2e8));
-    return QRect(QPoint(qRound(r.left()), qRound(r.top())), QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1));
+    return QRect(QPoint(qRound(r.left()), qRound(r.top())),
+                 QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1));
 }
 
 } // namespace
 
-void Player::intersectClip(const QRectF &logical) { combineClip(pixelRect(logicalToPicture().mapRect(logical)), ClipAnd); }
+void Player::intersectClip(const QRectF &logical)
+{
+    combineClip(pixelRect(logicalToPicture().mapRect(logical)), ClipAnd);
+}
 
-void Player::excludeClip(const QRectF &logical) { combineClip(pixelRect(logicalToPicture().mapRect(logical)), ClipDiff); }
+void Player::excludeClip(const QRectF &logical)
+{
+    combineClip(pixelRect(logicalToPicture().mapRect(logical)), ClipDiff);
+}
 
 void Player::selectClip(const std::optional<QRegion> &devicePixels, int mode)
 {
@@ -904,7 +954,8 @@ void Player::offsetClip(QPointF logical)
         return;
     const QTransform t = logicalToPicture();
     const QPointF shift = t.map(logical) - t.map(QPointF());
-    dc_.clip->translate(qRound(std::clamp(shift.x(), -1e8, 1e8)), qRound(std::clamp(shift.y(), -1e8, 1e8)));
+    dc_.clip->translate(qRound(std::clamp(shift.x(), -1e8, 1e8)),
+                        qRound(std::clamp(shift.y(), -1e8, 1e8)));
     clipDirty_ = true;
 }
 
@@ -947,7 +998,8 @@ void Player::selectClipPath(int mode)
 
 // The pixels of the picture inside a path. The region is made from the part of the path over the
 // picture, since a region spans every row its polygon spans; a path of very many corners counts
-// as its bounding box, whose region could otherwise need a rectangle for every crossing of every row.
+// as its bounding box, whose region could otherwise need a rectangle for every crossing of every
+// row.
 QRegion Player::pixelsInside(const QPainterPath &path) const
 {
     constexpr int mostCorners = 256;

@@ -47,8 +47,8 @@ struct DeviceContext {
     QPointF windowOrg, viewportOrg;
     QSizeF windowExt{1, 1}, viewportExt{1, 1};
     QTransform world;
-    QPointF position;                // the current position, logical
-    std::optional<QRegion> clip;     // picture pixels; none: the whole picture
+    QPointF position;            // the current position, logical
+    std::optional<QRegion> clip; // picture pixels; none: the whole picture
 };
 
 // Plays drawing operations in a metafile's logical coordinates onto a picture. Logical points
@@ -92,8 +92,8 @@ public:
     void angleArc(QPointF center, double radius, double startDegrees, double sweepDegrees);
     void setPixel(QPointF p, const QColor &colour);
 
-    void text(QPointF reference, const QString &text, const std::vector<double> &advances, quint32 options,
-              const std::optional<QRectF> &box);
+    void text(QPointF reference, const QString &text, const std::vector<double> &advances,
+              quint32 options, const std::optional<QRectF> &box);
 
     // Draws the part `source` of `image` (its pixels, top row first) onto the logical rectangle
     // `dest` with the raster operation `rop`; an empty image paints the brush instead.
@@ -137,16 +137,18 @@ private:
     QBrush qtBrush(const Brush &brush) const;
     void fillWithBrush(const QPainterPath &picturePath, const Brush &brush);
     void patternBlt(const QRectF &dest, quint32 rop);
-    void blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture, quint32 rop);
+    void blendBitwise(const QImage &image, const QRectF &source, const QTransform &sourceToPicture,
+                      quint32 rop);
     // Lays the layer's pixels on the area of the picture with the bitwise operation.
     void combineBitwise(const QImage &layer, const QRect &area, quint32 rop);
     void restorePainterSettings();
     QFont qtFont(double &pixelSize) const;
     struct TextRun;
-    static TextRun textRun(const QString &text, const std::vector<double> &advances, double horizontalScale,
-                           const QFontMetricsF &metrics);
+    static TextRun textRun(const QString &text, const std::vector<double> &advances,
+                           double horizontalScale, const QFontMetricsF &metrics);
     void turnPainterToText(QPointF origin, const QTransform &toPicture);
-    void drawTextRun(const QString &text, const TextRun &run, const QFont &font, const QFontMetricsF &metrics);
+    void drawTextRun(const QString &text, const TextRun &run, const QFont &font,
+                     const QFontMetricsF &metrics);
     void spend(const QRectF &pictureArea);
 
     QImage &picture_;
@@ -157,7 +159,7 @@ private:
     std::vector<DeviceContext> saved_;
     bool inPath_ = false;
     bool figureOpen_ = false;
-    QPainterPath path_;  // picture pixels
+    QPainterPath path_; // picture pixels
     bool clipDirty_ = true;
     double work_ = 0;
 };

@@ -12,16 +12,18 @@ namespace gdi {
 class Record : public LittleEndianBytes {
 public:
     Record(QByteArrayView bytes, qint64 fileOffset, const char *fileKind)
-        : LittleEndianBytes(bytes), fileOffset_(fileOffset), fileKind_(fileKind) {}
+        : LittleEndianBytes(bytes), fileOffset_(fileOffset), fileKind_(fileKind)
+    {
+    }
 
     // A colour as records store it: red, green and blue, then a byte left unused.
     QColor colour(qint64 at) const { return QColor(u8(at), u8(at + 1), u8(at + 2)); }
 
     [[noreturn]] void fail(const char *what) const
     {
-        throw DataError(QStringLiteral("%1 record at offset %2 %3")
-                            .arg(QLatin1String(fileKind_), QString::number(fileOffset_),
-                                 QLatin1String(what)));
+        throw DataError(
+            QStringLiteral("%1 record at offset %2 %3")
+                .arg(QLatin1String(fileKind_), QString::number(fileOffset_), QLatin1String(what)));
     }
 
 protected:

@@ -77,7 +77,7 @@ enum Function : quint16 {
 struct Layout {
     std::optional<QRectF> placeableBounds;
     double unitsPerInch = 0;
-    std::vector<Record> records;  // every record before the end record
+    std::vector<Record> records; // every record before the end record
 };
 
 // The records from `at` on, each checked against the file's end, up to the end record.
@@ -88,12 +88,15 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
         if (at == file.size())
             throw DataError("Metafile ends without its end record");
         if (!file.has(at, recordHeaderSize))
-            throw DataError(QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
+            throw DataError(
+                QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         const qint64 size = qint64(file.u32(at)) * 2;
         if (size < recordHeaderSize)
-            throw DataError(QStringLiteral("Metafile record at offset %1 has an impossible size").arg(at));
+            throw DataError(
+                QStringLiteral("Metafile record at offset %1 has an impossible size").arg(at));
         if (!file.has(at, size))
-            throw DataError(QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
+            throw DataError(
+                QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         if (file.u16(at + 4) == EndOfFile)
             return records;
         records.emplace_back(file.bytes(at, size), at, fileKind);
@@ -110,7 +113,8 @@ Layout readLayout(const QByteArray &bytes)
     if (file.has(0, 4) && file.u32(0) == placeableKey) {
         if (!file.has(0, placeableHeaderSize))
             throw DataError("Metafile is too short for its placeable header");
-        layout.placeableBounds = QRectF(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
+        layout.placeableBounds =
+            QRectF(QPointF(file.i16(6), file.i16(8)), QPointF(file.i16(10), file.i16(12)));
         layout.unitsPerInch = file.u16(14);
         if (layout.unitsPerInch == 0)
             throw DataError("Metafile's placeable header gives no units per inch");
@@ -156,7 +160,10 @@ Window firstWindow(const std::vector<Record> &records)
 class WmfPlayer {
 public:
     // The header's object count is not trusted: slots are numbered the same whatever it says.
-    WmfPlayer(Player &player, bool placeable) : player_(player), objects_(0x10000), placeable_(placeable) {}
+    WmfPlayer(Player &player, bool placeable)
+        : player_(player), objects_(0x10000), placeable_(placeable)
+    {
+    }
 
     void play(const Record &r)
     {
@@ -168,7 +175,9 @@ public:
             if (!placeable_)
                 player_.setMapMode(word(0));
             break;
-        case SetPolyFillMode: player_.dc().fillRule = word(0) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case SetPolyFillMode:
+            player_.dc().fillRule = word(0) == FillWinding ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
         case SetTextColor: player_.dc().textColour = r.colour(6); break;
         case SetTextAlign: player_.dc().textAlign = word(0); break;
         case SetWindowOrg: player_.setWindowOrg(point(1)); break;
@@ -185,7 +194,9 @@ public:
         case Ellipse: player_.ellipse(rect(0)); break;
         case Rectangle: player_.rectangle(rect(0)); break;
         case RoundRect: player_.roundRect(rect(2), QSizeF(param(1), param(0))); break;
-        case PatBlt: player_.bitmap(QRectF(point(5), QSizeF(param(3), param(2))), {}, {}, dword(0)); break;
+        case PatBlt:
+            player_.bitmap(QRectF(point(5), QSizeF(param(3), param(2))), {}, {}, dword(0));
+            break;
         case SaveDc: player_.saveDc(); break;
         case RestoreDc: player_.restoreDc(param(0)); break;
         case SetPixel: player_.setPixel(point(3), r.colour(6)); break;
@@ -208,12 +219,14 @@ public:
         case CreateBrushIndirect: createBrush(); break;
         case CreateFontIndirect: createFont(); break;
         case DibCreatePatternBrush: createDibPatternBrush(); break;
-        case CreatePatternBrush: objects_.add(Brush{Brush::Kind::Solid, Qt::black, 0, {}, false}); break;
+        case CreatePatternBrush:
+            objects_.add(Brush{Brush::Kind::Solid, Qt::black, 0, {}, false});
+            break;
         case CreatePalette: objects_.add(Palette{}); break;
         case CreateRegion: objects_.add(Region{region()}); break;
         case FillRegion: fillRegion(word(0), word(1)); break;
         case PaintRegion: fillRegion(word(0), std::nullopt); break;
-        default: break;  // palettes, escapes and device settings that change nothing drawn
+        default: break; // palettes, escapes and device settings that change nothing drawn
         }
     }
 
@@ -227,7 +240,8 @@ private:
     // A rectangle stored as bottom, right, top, left from `first` on.
     QRectF rect(int first) const
     {
-        return QRectF(QPointF(param(first + 3), param(first + 2)), QPointF(param(first + 1), param(first)));
+        return QRectF(QPointF(param(first + 3), param(first + 2)),
+                      QPointF(param(first + 1), param(first)));
     }
     QPolygonF points(int first, int count) const
     {
@@ -244,7 +258,8 @@ private:
         const QSizeF ext = player_.dc().windowExt;
         if (param(0) == 0 || param(2) == 0)
             return;
-        player_.setWindowExt(QSizeF(ext.width() * param(3) / param(2), ext.height() * param(1) / param(0)));
+        player_.setWindowExt(
+            QSizeF(ext.width() * param(3) / param(2), ext.height() * param(1) / param(0)));
     }
 
     void polyPolygon()
@@ -302,7 +317,8 @@ private:
     // The bitmap records name the source rectangle in the bitmap, the destination in logical units.
     void drawDib(qint64 dibAt, quint32 colourUse, QRectF dest, QRectF source, quint32 rop)
     {
-        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
+        const std::optional<Bitmap> dib =
+            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
         if (!dib)
             return;
         player_.bitmap(dest, dib->image, source, rop);
@@ -314,7 +330,7 @@ private:
     {
         const quint16 function = r_->u16(4);
         if (hasBitmap(function))
-            return;  // device-dependent bitmaps: nothing to read them with
+            return; // device-dependent bitmaps: nothing to read them with
         const int h = function == StretchBlt ? 7 : 5;
         player_.bitmap(QRectF(point(h + 3), QSizeF(param(h + 1), param(h))), {}, {}, dword(0));
     }
@@ -326,7 +342,8 @@ private:
             return;
         }
         const QRectF dest(point(7), QSizeF(param(5), param(4)));
-        drawDib(recordHeaderSize + 16, DibRgbColours, dest, QRectF(point(3), dest.size()), dword(0));
+        drawDib(recordHeaderSize + 16, DibRgbColours, dest, QRectF(point(3), dest.size()),
+                dword(0));
     }
 
     void dibStretchBlt()
@@ -343,7 +360,8 @@ private:
     void stretchDib()
     {
         const qint64 dibAt = recordHeaderSize + 22;
-        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
+        const std::optional<Bitmap> dib =
+            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
         if (!dib)
             return;
         const QRectF dest(point(10), QSizeF(param(8), param(7)));
@@ -354,11 +372,13 @@ private:
     void setDibToDev()
     {
         const qint64 dibAt = recordHeaderSize + 18;
-        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
+        const std::optional<Bitmap> dib =
+            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
         if (!dib)
             return;
         const QSizeF size(param(6), param(5));
-        player_.bitmap(QRectF(point(8), size), dib->image, sourceFromBottom(*dib, QRectF(point(4), size)), RopSrcCopy);
+        player_.bitmap(QRectF(point(8), size), dib->image,
+                       sourceFromBottom(*dib, QRectF(point(4), size)), RopSrcCopy);
     }
 
     void selectObject(quint16 index)
@@ -371,7 +391,8 @@ private:
     {
         const Object *object = objects_.get(word(0));
         const auto *region = object ? std::get_if<Region>(object) : nullptr;
-        player_.selectLogicalClip(region ? std::optional<QRegion>(region->area) : std::nullopt, ClipCopy);
+        player_.selectLogicalClip(region ? std::optional<QRegion>(region->area) : std::nullopt,
+                                  ClipCopy);
     }
 
     void fillRegion(quint16 regionIndex, std::optional<quint16> brushIndex)
@@ -394,7 +415,8 @@ private:
     void createPen()
     {
         const quint16 style = word(0);
-        objects_.add(Pen{style, double(std::abs(param(1))), r_->colour(recordHeaderSize + 6), false, {}});
+        objects_.add(
+            Pen{style, double(std::abs(param(1))), r_->colour(recordHeaderSize + 6), false, {}});
     }
 
     void createBrush()
@@ -406,7 +428,8 @@ private:
     void createDibPatternBrush()
     {
         const qint64 dibAt = recordHeaderSize + 4;
-        const std::optional<Bitmap> dib = decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
+        const std::optional<Bitmap> dib =
+            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
         Brush brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), false};
         objects_.add(brush);
     }
@@ -425,7 +448,8 @@ private:
         font.charset = r.u8(at + 13);
         font.pitchAndFamily = r.u8(at + 17);
         const QByteArrayView face = r.bytes(at + 18, std::min<qint64>(32, r.size() - at - 18));
-        font.face = decodeAnsi(face.first(std::max<qint64>(0, face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0'))),
+        font.face = decodeAnsi(face.first(std::max<qint64>(
+                                   0, face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0'))),
                                font.charset);
         objects_.add(font);
     }
@@ -464,7 +488,8 @@ std::pair<Window, QSizeF> pictureWindow(const Layout &layout, double pixelsPerMm
 {
     if (layout.placeableBounds) {
         const QRectF bounds = *layout.placeableBounds;
-        return {Window{MmAnisotropic, bounds.topLeft(), bounds.size()}, bounds.size() * (96 / layout.unitsPerInch)};
+        return {Window{MmAnisotropic, bounds.topLeft(), bounds.size()},
+                bounds.size() * (96 / layout.unitsPerInch)};
     }
     const Window window = firstWindow(layout.records);
     if (!window.ext)
