@@ -87,8 +87,8 @@ enum TextOption : quint32 {
     TextOpaque = 0x0002,
     TextClipped = 0x0004,
     TextGlyphIndex = 0x0010,
-    TextVerticalAdvances =
-        0x2000, // every character has a vertical advance after its horizontal one
+    // Every character has a vertical advance after its horizontal one.
+    TextVerticalAdvances = 0x2000,
 };
 
 enum RasterOperation : quint32 {
