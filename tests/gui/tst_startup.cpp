@@ -5,6 +5,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "check/picturecheck.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -199,6 +200,9 @@ void StartUpTest::windowFrames()
     QVERIFY(!(Form1->windowFlags() & Qt::WindowStaysOnTopHint));
     QCOMPARE(Form1->Image1->picture().size(), logoSize);
     QVERIFY(Form2->Image1->picture().isNull() || Form2->Image1->picture().size() == manPictureSize);
+    // The data-folder check tells which pictures are larger than these panes.
+    QCOMPARE(Form1->Image1->size(), QSize(productPane.width, productPane.height));
+    QCOMPARE(Form2->Image1->size(), QSize(cashierPane.width, cashierPane.height));
 }
 
 // Position and size as designed (labels: the position, their size follows the text), initial
