@@ -79,10 +79,6 @@ void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     Edit1->setFocus(Qt::OtherFocusReason);
-    // Hiding the window took the focus and with it the selection of a code whose lookup failed;
-    // it is selected again so that the next scan still replaces it.
-    if (!Timer1->isEnabled() && !Timer2->isEnabled())
-        Edit1->selectAll();
 }
 
 // The checkout window is the main window: closing it ends the program.

@@ -330,6 +330,11 @@ void ScanningTest::failedLookup()
     QVERIFY(!Form1->Timer1->isEnabled());
     QVERIFY(!Form1->Timer2->isEnabled());
 
+    // A change of cashier in between keeps it selected for the next scan.
+    QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+    signIn();
+    QCOMPARE(Form1->Edit1->selectedText(), QStringLiteral("123456789"));
+
     QTest::keyClick(Form1->Edit1, '8'); // the next scan's first character replaces the code
     QCOMPARE(Form1->Edit1->text(), QStringLiteral("8"));
     QVERIFY(Form1->Timer1->isEnabled());
