@@ -33,17 +33,19 @@ struct DrawingCase {
 // yellow 2 x 2 corner, blue right half.
 // The frame of each enhanced file is a little larger than the drawing, which keeps its place at
 // the top left.
+
+// Both kinds of shapes and bitmap draw the same, so they are checked at the same pixels.
+const std::vector<Pixel> shapesPixels = {
+    {40, 30, 0xffff0000},  {140, 35, 0xff0000ff}, {140, 10, 0xff000000}, {50, 80, 0xff00c000},
+    {115, 82, 0xffff00ff}, {5, 5, nothing},       {95, 30, nothing},     {195, 50, nothing},
+};
+const std::vector<Pixel> bitmapPixels = {
+    {22, 12, 0xffffff00}, {45, 35, 0xffff0000},  {80, 30, 0xff0000ff},
+    {5, 5, 0xff00ff00},   {110, 55, 0xff00ff00},
+};
+
 const std::vector<DrawingCase> drawings = {
-    {"wmf/shapes.wmf",
-     {200, 100},
-     {{40, 30, 0xffff0000},
-      {140, 35, 0xff0000ff},
-      {140, 10, 0xff000000},
-      {50, 80, 0xff00c000},
-      {115, 82, 0xffff00ff},
-      {5, 5, nothing},
-      {95, 30, nothing},
-      {195, 50, nothing}}},
+    {"wmf/shapes.wmf", {200, 100}, shapesPixels},
     // Without the placeable header the window extent of 2499 x 1249 units sizes the picture.
     {"wmf/shapes-bare.wmf",
      {2499, 1249},
@@ -52,13 +54,7 @@ const std::vector<DrawingCase> drawings = {
       {625, 1000, 0xff00c000},
       {60, 60, nothing},
       {1187, 375, nothing}}},
-    {"wmf/bitmap.wmf",
-     {120, 60},
-     {{22, 12, 0xffffff00},
-      {45, 35, 0xffff0000},
-      {80, 30, 0xff0000ff},
-      {5, 5, 0xff00ff00},
-      {110, 55, 0xff00ff00}}},
+    {"wmf/bitmap.wmf", {120, 60}, bitmapPixels},
     // programs/make-features-wmf.c: a window origin of (1000,2000); a red rectangle clipped to a
     // frame with a hole in SaveDC/RestoreDC, a green chord (the left half), a black lower arc, a
     // magenta square with an alternate-fill hole and an RLE8 bitmap, top row red, bottom row blue.
@@ -78,23 +74,8 @@ const std::vector<DrawingCase> drawings = {
       {178, 79, 0xffff0000},
       {178, 91, 0xff0000ff}}},
 
-    {"emf/shapes.emf",
-     {200, 102},
-     {{40, 30, 0xffff0000},
-      {140, 35, 0xff0000ff},
-      {140, 10, 0xff000000},
-      {50, 80, 0xff00c000},
-      {115, 82, 0xffff00ff},
-      {5, 5, nothing},
-      {95, 30, nothing},
-      {195, 50, nothing}}},
-    {"emf/bitmap.emf",
-     {121, 60},
-     {{22, 12, 0xffffff00},
-      {45, 35, 0xffff0000},
-      {80, 30, 0xff0000ff},
-      {5, 5, 0xff00ff00},
-      {110, 55, 0xff00ff00}}},
+    {"emf/shapes.emf", {200, 102}, shapesPixels},
+    {"emf/bitmap.emf", {121, 60}, bitmapPixels},
     // programs/make-features-emf.c: logical units of a tenth of a pixel; a red rectangle clipped
     // to the top-left quarter in SaveDC/RestoreDC, a green pie (the top-right quarter), a yellow
     // rounded rectangle and an RLE8 bitmap, top row red, bottom row blue.
