@@ -3,9 +3,9 @@
 // The program's two windows, set up as the program sets them up, for the measuring drivers that
 // call the handlers themselves.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "program.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/program.h"
 
 #include <QCoreApplication>
 #include <QString>

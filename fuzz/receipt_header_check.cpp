@@ -4,12 +4,14 @@
 #include "plainlines.h"
 #include "support.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "datafiles/cp1250.h"
+#include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "platform/receipt.h"
-#include "program.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/program.h"
+#include "windows/receipttexts.h"
 
 #include <QApplication>
 
@@ -32,6 +34,7 @@ void buildWindowsOnce()
         // widgets.
         require(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr,
                 "the windows need a QApplication, and the process already has another kind");
+        setUpApplication();
         // Never destroyed: the windows stay to the end of the process, as its application does.
         static const ProgramWindows *const windows = new ProgramWindows;
         Q_UNUSED(windows);
@@ -79,12 +82,11 @@ void checkReceiptHeader(FuzzInput input)
     require(receipt.size() == qsizetype(templateLines.size()),
             std::to_string(templateLines.size()) + " template lines gave " +
                 std::to_string(receipt.size()) + " receipt lines");
-    const QString cashierLine =
-        "Pokladna: " + Form2->Edit2->text() + "   Pokladník: " + Form2->Edit1->text();
+    const QString cashier = cashierLine(Form2->Edit2->text(), Form2->Edit1->text());
     for (std::size_t i = 0; i < templateLines.size(); ++i) {
         const std::string &line = templateLines[i];
-        const bool marker = !line.empty() && line.front() == '\xa7';
-        require(receipt[qsizetype(i)] == (marker ? cashierLine : cp1250ToUnicode(line)),
+        const bool marker = dataFolder::isHeaderMarkerLine(line);
+        require(receipt[qsizetype(i)] == (marker ? cashier : cp1250ToUnicode(line)),
                 "receipt line " + std::to_string(i) + " differs from its template line");
     }
     // The next input starts from an empty receipt and an empty event queue, as after a handler in

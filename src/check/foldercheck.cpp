@@ -30,7 +30,7 @@ bool hasMarkerLine(TextFile &headerTemplate)
 {
     while (!headerTemplate.atEnd()) {
         const std::string line = headerTemplate.readLine();
-        if (!line.empty() && line.front() == dataFolder::headerMarker)
+        if (dataFolder::isHeaderMarkerLine(line))
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
+#include "datafiles/scanrules.h"
 #include "datafiles/textfile.h"
 
 #include <QFile>
@@ -76,7 +77,7 @@ QString shown(const std::string &bytes)
 
 bool scannable(const std::string &code)
 {
-    return qsizetype(code.size()) > dataFolder::watchThreshold;
+    return qsizetype(code.size()) > scanRules::watchThreshold;
 }
 
 // Where a scannable code stands as a record's code line, and where the lookup last matched it on
@@ -200,7 +201,7 @@ private:
                     "kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
                     "%3 znaků")
                     .arg(shown(text), QString::number(text.size()),
-                         QString::number(dataFolder::watchThreshold + 1)));
+                         QString::number(scanRules::watchThreshold + 1)));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')

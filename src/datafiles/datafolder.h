@@ -3,6 +3,8 @@
 #include <QLatin1StringView>
 #include <QtGlobal>
 
+#include <string_view>
+
 // What the checkout reads from its data folder (the working directory), named once for the
 // checkout and for the check of a data folder, so that the check looks where the checkout reads.
 namespace dataFolder {
@@ -20,8 +22,9 @@ inline constexpr QLatin1StringView settlementPicture("obrazky/vyuctovani.jpg");
 // A template line that starts with this byte ("§" in Windows-1250) becomes the cashier line.
 inline constexpr char headerMarker = '\xA7';
 
-// The code watch starts a lookup once the code field holds more characters than this, so a
-// shorter code of the product list can never be scanned.
-inline constexpr qsizetype watchThreshold = 8;
+inline bool isHeaderMarkerLine(std::string_view line)
+{
+    return !line.empty() && line.front() == headerMarker;
+}
 
 } // namespace dataFolder

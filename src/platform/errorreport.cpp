@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QQueue>
 
+#include <stdexcept>
 #include <utility>
 
 QString withFullStop(const QString &text)
@@ -140,6 +141,9 @@ std::unique_ptr<ErrorReporter> makeMessageBoxReporter()
 
 void passScansOverErrorBoxesTo(QLineEdit *field)
 {
+    if (scanField() && scanField() != field)
+        throw std::logic_error("a scan field exists already: where typing into an open error box "
+                               "goes can be only one field");
     scanField() = field;
 }
 

@@ -32,4 +32,5 @@ std::unique_ptr<ErrorReporter> makeMessageBoxReporter();
 // shown), the first character of a scan closes the box as OK would and goes into the field once
 // the reporting handler has ended, the rest of the scan after it; Space, Enter, Escape and Tab
 // keep their meaning for the box. A box over a hidden field's window is left as it is.
+// A process has one such field: another one, while the first lives, is refused (std::logic_error).
 void passScansOverErrorBoxesTo(QLineEdit *field);

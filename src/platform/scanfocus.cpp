@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -22,14 +23,10 @@ bool endsScan(const QKeyEvent &key)
 
 class ScanKeeper : public QObject {
 public:
-    ScanKeeper(QWidget *window, QLineEdit *field) : QObject(window), field_(field)
+    ScanKeeper(QWidget *window, QLineEdit *field) : QObject(window), window_(window), field_(field)
     {
         field_->installEventFilter(this);
-        // Connected after the window's own handlers, so that the focus comes back once they end.
-        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-            button->installEventFilter(this);
-            connect(button, &QAbstractButton::clicked, this, &ScanKeeper::focusField);
-        }
+        window_->installEventFilter(this);
     }
 
 protected:
@@ -37,6 +34,11 @@ protected:
     {
         if (watched == field_)
             return filterField(*event);
+        if (watched == window_) {
+            if (event->type() == QEvent::Show)
+                keepButtons();
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         return keyOnButton(static_cast<QAbstractButton *>(watched),
@@ -44,6 +46,20 @@ protected:
     }
 
 private:
+    // Taken on when the window shows, when its handlers are bound: connected after them, the
+    // focus comes back to the field once they have ended. A button new since the last showing is
+    // taken on at the next.
+    void keepButtons()
+    {
+        for (QAbstractButton *button : window_->findChildren<QAbstractButton *>()) {
+            if (keptButtons_.contains(button))
+                continue;
+            keptButtons_.insert(button);
+            button->installEventFilter(this);
+            connect(button, &QAbstractButton::clicked, this, &ScanKeeper::focusField);
+        }
+    }
+
     bool filterField(const QEvent &event)
     {
         switch (event.type()) {
@@ -89,7 +105,9 @@ private:
 
     void focusField() { field_->setFocus(Qt::OtherFocusReason); }
 
+    QWidget *window_;
     QLineEdit *field_;
+    QSet<QAbstractButton *> keptButtons_;
     QString selectedCode_;
 };
 
@@ -97,8 +115,8 @@ private:
 
 void keepScansInCodeField(QWidget *window, QLineEdit *field)
 {
-    new ScanKeeper(window, field);
     passScansOverErrorBoxesTo(field);
+    new ScanKeeper(window, field);
 }
 
 bool typesScanCharacter(const QKeyEvent &key)

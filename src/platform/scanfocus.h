@@ -14,6 +14,8 @@ class QWidget;
 // - a code left selected in the field, for the next scan to replace, stays selected while the
 //   focus is away;
 // - the character that closes an error box opened over the window goes into the field too.
+// It may be installed at any point of the window's construction: the buttons are taken on when
+// the window shows. A process has one scan field; a second, while the first lives, is refused.
 void keepScansInCodeField(QWidget *window, QLineEdit *field);
 
 // Whether the key types a character of a code: a printable one other than Space, without Ctrl,

@@ -1,14 +1,15 @@
 #include "model_support.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
+#include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/picture.h"
 #include "plainlines.h"
 #include "platform/errorreport.h"
-#include "settlement.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/receipttexts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -640,9 +641,8 @@ bool CheckoutModel::fillReceiptHeader()
         return false;
     }
     for (const std::string &line : plainLines(header.bytes)) {
-        if (!line.empty() && line.front() == '\xa7')
-            state.receipt.append(QStringLiteral("Pokladna: ") + registerNumber +
-                                 QStringLiteral("   Pokladník: ") + cashierName);
+        if (dataFolder::isHeaderMarkerLine(line))
+            state.receipt.append(cashierLine(registerNumber, cashierName));
         else
             state.receipt.append(cp1250ToUnicode(line));
     }

@@ -1,12 +1,12 @@
 #include "testsupport.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "datafiles/cp1250.h"
 #include "platform/errorreport.h"
 #include "platform/receipt.h"
-#include "program.h"
 #include "sound/tone.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +106,7 @@ std::unique_ptr<ProgramWindows> windows;
 
 void createWindows()
 {
+    setUpApplication();
     windows = std::make_unique<ProgramWindows>();
 }
 

@@ -2,10 +2,10 @@
 
 #include "testsupport.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "datafiles/datetime.h"
-#include "settlement.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/receipttexts.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -5,8 +5,8 @@
 #include "model_support.h"
 #include "testsupport.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "model_support.h"
 #include "testsupport.h"
 
-#include "Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QTest>
 

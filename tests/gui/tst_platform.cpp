@@ -3,12 +3,12 @@
 
 #include "testsupport.h"
 
-#include "Unit1.h"
 #include "platform/errorreport.h"
 #include "platform/guard.h"
 #include "platform/picturepane.h"
 #include "platform/receipt.h"
 #include "platform/timer.h"
+#include "windows/Unit1.h"
 
 #include <QApplication>
 #include <QMessageBox>

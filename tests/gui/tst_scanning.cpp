@@ -3,9 +3,9 @@
 
 #include "testsupport.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
 #include "platform/errorreport.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -2,8 +2,8 @@
 
 #include "testsupport.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
 
 #include <QTest>
 

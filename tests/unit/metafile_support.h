@@ -27,7 +27,7 @@ inline void ensureGuiApplication()
     if (QCoreApplication::instance())
         return;
     static int argc = 1;
-    static char name[] = "engine_tests";
+    static char name[] = "datafiles_tests";
     static char *argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
 }

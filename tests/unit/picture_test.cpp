@@ -181,7 +181,7 @@ TEST(ProjectPictures, LoadAndFitTheirPanes)
     }
     for (const char *cashier : {"muz.bmp", "zena.bmp"})
         EXPECT_EQ(loadPicture(folder.filePath(cashier)).size(), QSize(89, 121)) << cashier;
-    EXPECT_EQ(loadPicture(projectDir + "/src/logo.jpg").size(), QSize(150, 96));
+    EXPECT_EQ(loadPicture(projectDir + "/src/windows/logo.jpg").size(), QSize(150, 96));
 }
 
 } // namespace

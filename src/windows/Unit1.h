@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/globalwindow.h"
 #include "platform/timer.h"
 #include "ui_Unit1.h"
 
@@ -18,6 +19,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     Timer *Timer1 = nullptr; // code watch
     Timer *Timer2 = nullptr; // lookup
@@ -50,4 +52,4 @@ private:
     QString CashierLine() const;
 };
 
-extern TForm1 *Form1;
+extern GlobalWindow<TForm1> Form1;

@@ -1,6 +1,11 @@
-#include "settlement.h"
+#include "windows/receipttexts.h"
 
 #include "datafiles/datetime.h"
+
+QString cashierLine(const QString &registerNumber, const QString &cashierName)
+{
+    return QStringLiteral("Pokladna: %1   Pokladník: %2").arg(registerNumber, cashierName);
+}
 
 QStringList settlementFooter(const QString &subtotal, const QDateTime &now)
 {

@@ -1,12 +1,12 @@
-#include "Unit1.h"
+#include "windows/Unit1.h"
 
-#include "Unit2.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
 #include "datafiles/czechlayout.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
+#include "datafiles/scanrules.h"
 #include "datafiles/textfile.h"
 #include "platform/bindings.h"
 #include "platform/errorreport.h"
@@ -14,8 +14,9 @@
 #include "platform/receipt.h"
 #include "platform/scanfocus.h"
 #include "platform/window.h"
-#include "settlement.h"
 #include "sound/tone.h"
+#include "windows/Unit2.h"
+#include "windows/receipttexts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,7 +24,7 @@
 
 #include <optional>
 
-TForm1 *Form1 = nullptr;
+GlobalWindow<TForm1> Form1("Form1");
 
 namespace {
 
@@ -40,11 +41,6 @@ constexpr int settlementBeepsHz[] = {500, 600, 700, 800};
 constexpr int unknownCodeToneHz = 220;
 constexpr int unknownCodeToneMs = 300;
 
-bool isMarkerLine(const std::string &line)
-{
-    return !line.empty() && line.front() == dataFolder::headerMarker;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
@@ -54,6 +50,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowM
     Image1->loadFromFile(logoResource);
     BindEvents();
     keepScansInCodeField(this, Edit1);
+    Form1.set(this);
+}
+
+TForm1::~TForm1()
+{
+    Form1.clear(this);
 }
 
 void TForm1::BindEvents()
@@ -133,7 +135,7 @@ void TForm1::RunPendingLookup()
 // The code watch.
 void TForm1::Timer1Timer()
 {
-    if (Edit1->text().length() > dataFolder::watchThreshold) {
+    if (Edit1->text().length() > scanRules::watchThreshold) {
         Timer1->setEnabled(false);
         Timer2->setEnabled(true);
     }
@@ -257,12 +259,12 @@ void TForm1::FillReceiptHeader()
     TextFile headerTemplate(dataFolder::headerTemplate.data());
     while (!headerTemplate.atEnd()) {
         const std::string line = headerTemplate.readLine();
-        appendLine(Memo1, isMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
+        appendLine(Memo1,
+                   dataFolder::isHeaderMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
     }
 }
 
 QString TForm1::CashierLine() const
 {
-    return QStringLiteral("Pokladna: ") + Form2->Edit2->text() + QStringLiteral("   Pokladník: ") +
-           Form2->Edit1->text();
+    return cashierLine(Form2->Edit2->text(), Form2->Edit1->text());
 }

@@ -1,14 +1,14 @@
-#include "Unit2.h"
+#include "windows/Unit2.h"
 
-#include "Unit1.h"
 #include "datafiles/datafolder.h"
 #include "platform/bindings.h"
 #include "platform/window.h"
+#include "windows/Unit1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-TForm2 *Form2 = nullptr;
+GlobalWindow<TForm2> Form2("Form2");
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowStaysOnTopHint)
 {
@@ -16,6 +16,12 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowS
     move(432, 167);
     BindEvents();
     show();
+    Form2.set(this);
+}
+
+TForm2::~TForm2()
+{
+    Form2.clear(this);
 }
 
 void TForm2::BindEvents()
@@ -33,11 +39,12 @@ void TForm2::BindEvents()
 }
 
 // The cashier window goes away like any secondary window; but with the checkout window hidden
-// no window would be left, so the program ends.
+// (or never made) no window would be left, so the program ends.
 void TForm2::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (!Form1->isVisible())
+    const TForm1 *checkoutWindow = Form1;
+    if (!checkoutWindow || !checkoutWindow->isVisible())
         QCoreApplication::quit();
 }
 

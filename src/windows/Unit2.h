@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/globalwindow.h"
 #include "platform/timer.h"
 #include "ui_Unit2.h"
 
@@ -13,6 +14,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     Q_OBJECT
 public:
     explicit TForm2(QWidget *parent = nullptr);
+    ~TForm2() override;
 
     Timer *Timer1 = nullptr; // cashier picture
     Timer *Timer2 = nullptr; // hides the checkout window once, right after start
@@ -31,4 +33,4 @@ private:
     QString reportedPictureFailure_; // the picture whose failure to load the cashier has seen
 };
 
-extern TForm2 *Form2;
+extern GlobalWindow<TForm2> Form2;
