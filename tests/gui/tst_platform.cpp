@@ -7,10 +7,12 @@
 #include "platform/guard.h"
 #include "platform/picturepane.h"
 #include "platform/receipt.h"
+#include "platform/scanfocus.h"
 #include "platform/timer.h"
 #include "windows/Unit1.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -91,6 +93,7 @@ private slots:
     void paneSkipsUnchangedFileButTakesChangedOne();
     void receiptKeepsEmptyLines();
     void receiptWrapsAndKeepsNewestLineInView();
+    void scanKeeperMayComeBeforeTheHandlersAndButtons();
 };
 
 // A full stop is added when the last character sorts after ".".
@@ -456,6 +459,30 @@ void PlatformTest::receiptWrapsAndKeepsNewestLineInView()
     QCOMPARE(last.text(), QStringLiteral("poslední"));
     const QRect viewport = memo->viewport()->rect();
     QVERIFY(viewport.contains(memo->cursorRect(QTextCursor(last))));
+}
+
+// A window may install the keeping of scans at any point of its set-up: a button made after it,
+// whose handler is bound after it and moves the focus away, still gives the focus back to the
+// code field once the handler has ended.
+void PlatformTest::scanKeeperMayComeBeforeTheHandlersAndButtons()
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    keepScansInCodeField(&window, field);
+    auto *button = new QPushButton(QStringLiteral("Nový nákup"), &window);
+    bool handled = false;
+    connect(button, &QPushButton::clicked, other, [&] {
+        other->setFocus(Qt::OtherFocusReason);
+        handled = true;
+    });
+    window.show();
+    field->setFocus(Qt::OtherFocusReason);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QVERIFY(handled);
+    QCOMPARE(window.focusWidget(), field);
 }
 
 QTEST_MAIN(PlatformTest)
