@@ -5,10 +5,13 @@
 #include "datafiles/gdi/metafile.h"
 #include "datafiles/ico.h"
 #include "datafiles/jpeg.h"
+#include "datafiles/stillfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -48,17 +51,44 @@ QString openFailureReason(const QFile &file)
                                               : file.errorString();
 }
 
-QByteArray readWholeFile(const QString &path)
+void openForReading(QFile &file)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DataError(QStringLiteral("Cannot open file \"%1\". %2")
-                            .arg(fullPath(path), openFailureReason(file)));
+                            .arg(fullPath(file.fileName()), openFailureReason(file)));
+}
+
+QByteArray readWholeFile(QFile &file)
+{
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw DataError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath(path), file.errorString()));
+        throw DataError(QStringLiteral("Cannot read file \"%1\". %2")
+                            .arg(fullPath(file.fileName()), file.errorString()));
     return bytes;
+}
+
+// One read and decoding of the file, whose result counts only when the file stood still: a
+// picture being saved may decode to half a picture, or fail to decode at all. A resource is built
+// into the program and never changes.
+std::optional<QImage> decodeIfStill(const QString &path, Decoder decode)
+{
+    QFile file(path);
+    openForReading(file);
+    const int fd = file.handle();
+    const std::optional<FileState> before =
+        fd >= 0 ? std::optional(fileStateOf(fd)) : std::nullopt;
+    const auto stillSinceOpened = [&](bool mayBeCut) {
+        return !before || stoodStill(fd, *before, mayBeCut);
+    };
+    try {
+        QImage picture = decode(readWholeFile(file));
+        if (stillSinceOpened(false))
+            return picture;
+    } catch (const DataError &) {
+        if (stillSinceOpened(true))
+            throw;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -78,5 +108,6 @@ QImage loadPicture(const QString &path)
     const Decoder decode = decoderFor(extension);
     if (!decode)
         throw DataError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
-    return decode(readWholeFile(path));
+    return readWhileStill([&] { return decodeIfStill(path, decode); },
+                          fileBeingSavedText(QStringLiteral("Obrázek"), path));
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+class TextFile;
+
 // One record of the product list whose code line matched, its fields as the file's bytes.
 struct ProductRecord {
     std::string name;
@@ -13,5 +15,15 @@ struct ProductRecord {
 
 // Reads the product list from its first line to its end and returns, in file order, every record
 // whose code line equals `code` byte for byte. Every line not taken as a matched record's name,
-// price or picture is a candidate code. Throws DataError when the file cannot be read.
+// price or picture is a candidate code. Only a read of a list that stood still is returned: while
+// the list is being saved it is read again, and when it does not stand still within a bound the
+// search fails with "Seznam zboží (PATH) se právě ukládá…". Throws DataError when the file cannot
+// be read.
 std::vector<ProductRecord> findProductRecords(const std::string &path, std::string_view code);
+
+// One pass of the search over an open list, whether or not the list stands still meanwhile.
+struct ProductSearch {
+    std::vector<ProductRecord> records;
+    bool cutOff = false; // the text ended without a line end: a save may be in progress
+};
+ProductSearch searchProductList(TextFile &file, std::string_view code);

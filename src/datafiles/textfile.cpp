@@ -88,6 +88,9 @@ bool TextFile::fill()
     if (void *stop = std::memchr(fresh, endOfText, std::size_t(count))) {
         end_ = std::size_t(static_cast<char *>(stop) - buffer_.data());
         eof_ = true;
+        endsWithLineEnd_ = true;
+    } else if (count > 0) {
+        endsWithLineEnd_ = isLineEnd(fresh[count - 1]);
     }
     if (count == 0)
         eof_ = true;

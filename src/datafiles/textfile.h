@@ -40,6 +40,13 @@ public:
     // but the buffer is searched for the line instead of every line being cut out and compared.
     bool skipPastLine(std::string_view line);
 
+    // At the end: whether the text ended at a line end or a Ctrl-Z. A text that stops elsewhere,
+    // or an empty one, may be a file cut short by a save in progress.
+    bool endsWithLineEnd() const { return endsWithLineEnd_; }
+
+    // The open file, for asking the system about it (fstat).
+    int descriptor() const { return fd_; }
+
     // Releases the file; afterwards the file is at its end.
     void close();
 
@@ -54,4 +61,5 @@ private:
     std::size_t begin_ = 0; // first unread byte in buffer_
     std::size_t end_ = 0;   // one past the last byte of text in buffer_
     bool eof_ = false;      // no more text will come from the file
+    bool endsWithLineEnd_ = false; // of the text read so far
 };

@@ -7,7 +7,7 @@
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
 #include "datafiles/scanrules.h"
-#include "datafiles/textfile.h"
+#include "datafiles/stillfile.h"
 #include "platform/bindings.h"
 #include "platform/errorreport.h"
 #include "platform/labels.h"
@@ -256,12 +256,13 @@ void TForm1::Timer4Timer()
 void TForm1::FillReceiptHeader()
 {
     removeAllLines(Memo1);
-    TextFile headerTemplate(dataFolder::headerTemplate.data());
-    while (!headerTemplate.atEnd()) {
-        const std::string line = headerTemplate.readLine();
+    // Read whole before the first line is shown, so that a save in progress shows no cut header.
+    const std::vector<std::string> headerTemplate = readLinesWhileStill(
+        dataFolder::headerTemplate.data(),
+        fileBeingSavedText(QStringLiteral("Šablona účtenky"), dataFolder::headerTemplate));
+    for (const std::string &line : headerTemplate)
         appendLine(Memo1,
                    dataFolder::isHeaderMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
-    }
 }
 
 QString TForm1::CashierLine() const

@@ -2,6 +2,7 @@
 // during lookups, a working directory that disappears, files the user may not read, and lines too
 // long to show. Each gives a clear message and the program goes on.
 
+#include "inplacesaver.h"
 #include "model_support.h"
 #include "testsupport.h"
 
@@ -163,6 +164,7 @@ private slots:
     void productListChangedBetweenLookups();
     void productListChangedDuringLookup_data();
     void productListChangedDuringLookup();
+    void productListNeverStandsStill();
     void workingDirectoryRemoved();
     void unreadableFiles_data();
     void unreadableFiles();
@@ -263,10 +265,10 @@ void FaultsTest::productListChangedBetweenLookups()
     QCOMPARE(recorded().reports, reports);
 }
 
-// A lookup reads the product list through the one file it opened. Renamed over while it reads,
-// the list it finishes is the one it began; truncated in place, it reads up to the new end, and
-// either finds the record before the cut or reports the code. Either way once, and the next scan
-// is served from the list as it then is.
+// A lookup acts on one whole list. Renamed over while it reads, the list is the one it began or,
+// read again, the new one; truncated in place, it is read again as it then stands. Either way the
+// record is found or the code reported, once, and the next scan is served from the list as it
+// then is.
 void FaultsTest::productListChangedDuringLookup_data()
 {
     QTest::addColumn<bool>("rename");
@@ -310,7 +312,7 @@ void FaultsTest::productListChangedDuringLookup()
             continue;
         }
         const QStringList items = receipt().mid(header + attempt);
-        if (rename || !items.isEmpty()) {
+        if (!items.isEmpty()) {
             QCOMPARE(items, QStringList({"Rohlík tukový = 2,90 Kč"}));
             QVERIFY(recorded().reports.isEmpty());
         } else {
@@ -323,6 +325,27 @@ void FaultsTest::productListChangedDuringLookup()
         return;
     }
     QSKIP("every lookup was over before the change could be made");
+}
+
+// A save of the product list that never ends: the lookup gives up after its bound with one report
+// naming the list, charges nothing, and keeps the code for the next scan.
+void FaultsTest::productListNeverStandsStill()
+{
+    Checkout checkout;
+    signIn();
+    const QStringList before = receipt();
+    {
+        EndlessSaver saver("data.txt", rollRecord.toStdString());
+        scan(rollCode);
+    }
+    QCOMPARE(receipt(), before);
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
+    QCOMPARE(recorded().reports,
+             QStringList{"Seznam zboží (data.txt) se právě ukládá; zkuste to za chvíli znovu."});
+    QCOMPARE(Form1->Edit1->text(), rollCode);
+    checkout.data.write(QStringLiteral("data.txt"), rollRecord);
+    scan(rollCode);
+    QCOMPARE(receipt(), before + QStringList{"Rohlík tukový = 2,90 Kč"});
 }
 
 // The folder is removed under the running program. Every use of a file then fails with a clear
