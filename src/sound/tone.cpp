@@ -55,18 +55,23 @@ FallbackToneDevice::FallbackToneDevice(std::vector<PcmBackend> backends)
 {
 }
 
-FallbackToneDevice::FallbackToneDevice(std::vector<PcmBackend> backends, std::ostream &log)
-    : backends_(std::move(backends)), log_(log)
+FallbackToneDevice::FallbackToneDevice(std::vector<PcmBackend> backends, std::ostream &log,
+                                       ToneClock::duration retryPause)
+    : log_(log), retryPause_(retryPause)
 {
+    for (PcmBackend &backend : backends)
+        backends_.push_back({std::move(backend)});
 }
 
 void FallbackToneDevice::play(int frequencyHz, int durationMs)
 {
     if (!isPlayableTone(frequencyHz, durationMs))
         return;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ToneClock::now();
     const auto end = start + std::chrono::milliseconds(durationMs);
-    if (!currentOutput()) {
+    const auto deadline = end + toneOverrunBudget;
+    // An output opened now has the budget for it; the tone itself must still fit by the deadline.
+    if (!currentOutput(std::min(deadline, start + toneOverrunBudget))) {
         std::this_thread::sleep_until(end);
         return;
     }
@@ -77,52 +82,69 @@ void FallbackToneDevice::play(int frequencyHz, int durationMs)
             static_cast<std::size_t>(std::min<std::int64_t>(toneBlockSamples, total - first));
         const std::span<std::int16_t> samples(block.data(), count);
         renderToneBlock(samples, frequencyHz, first, total);
-        if (!writeToAnyOutput(samples)) {
+        if (!writeToAnyOutput(samples, deadline)) {
             std::this_thread::sleep_until(end); // the rest of the tone in silence
             return;
         }
     }
     try {
-        output_->drain();
+        output_->drain(deadline);
     } catch (const SoundError &error) {
-        giveUpCurrent("draining", error);
+        leaveCurrent("draining", error);
         std::this_thread::sleep_until(end); // it may not have sounded; keep the caller's timing
     }
 }
 
-PcmOutput *FallbackToneDevice::currentOutput()
+// The open output, else the first backend that is not resting after a failure and opens.
+PcmOutput *FallbackToneDevice::currentOutput(ToneClock::time_point deadline)
 {
-    while (!output_ && nextBackend_ < backends_.size()) {
-        const PcmBackend &backend = backends_[nextBackend_++];
+    for (std::size_t index = 0; !output_ && index < backends_.size(); ++index) {
+        const auto now = ToneClock::now();
+        if (now >= deadline)
+            break; // no time left to open one: this tone stays silent
+        if (now < backends_[index].retryAt)
+            continue;
         try {
-            output_ = backend.open();
-            outputName_ = backend.name;
+            output_ = backends_[index].backend.open(deadline);
+            outputIndex_ = index;
+            backends_[index].lastFailure.clear();
         } catch (const SoundError &error) {
-            outputName_ = backend.name;
-            giveUpCurrent("opening", error);
+            leave(index, "opening", error);
         }
     }
     return output_.get();
 }
 
-void FallbackToneDevice::giveUpCurrent(const std::string &what, const SoundError &error)
+void FallbackToneDevice::leaveCurrent(const std::string &what, const SoundError &error)
 {
     output_.reset();
-    const std::string next = nextBackend_ < backends_.size()
-                                 ? "trying " + backends_[nextBackend_].name
-                                 : "beeps stay silent";
-    log_ << "pokladna: no sound through " << outputName_ << " (" << what << ": " << error.what()
-         << "); " << next << std::endl;
+    leave(outputIndex_, what, error);
 }
 
-bool FallbackToneDevice::writeToAnyOutput(std::span<const std::int16_t> samples)
+void FallbackToneDevice::leave(std::size_t index, const std::string &what, const SoundError &error)
 {
-    while (PcmOutput *output = currentOutput()) {
+    Backend &backend = backends_[index];
+    backend.retryAt = ToneClock::now() + retryPause_;
+    const std::string failure = what + ": " + error.what();
+    if (failure == backend.lastFailure)
+        return; // said already; a server that stays away is not reported at every beep
+    backend.lastFailure = failure;
+    const std::string next = index + 1 < backends_.size()
+                                 ? "trying " + backends_[index + 1].backend.name
+                                 : "beeps stay silent";
+    log_ << "pokladna: no sound through " << backend.backend.name << " (" << failure << "); "
+         << next << std::endl;
+}
+
+bool FallbackToneDevice::writeToAnyOutput(std::span<const std::int16_t> samples,
+                                          ToneClock::time_point deadline)
+{
+    while (PcmOutput *output = currentOutput(deadline)) {
         try {
-            output->write(samples);
+            output->write(samples, deadline);
             return true;
         } catch (const SoundError &error) {
-            giveUpCurrent("writing", error);
+            leaveCurrent("writing", error);
         }
     }
     return false;

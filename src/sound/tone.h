@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,42 +59,63 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+using ToneClock = std::chrono::steady_clock;
+
+// What a tone may cost beyond its own length when the sound output is slow, frozen or gone: a
+// series of beeps still takes about its length, and the window is never held for long.
+inline constexpr std::chrono::milliseconds toneOverrunBudget{200};
+// An output that failed is not asked again before this pause: a missing or frozen sound server
+// then costs nothing per beep, and one that has come back sounds from the next series on.
+inline constexpr std::chrono::seconds outputRetryPause{5};
+
 // An open sound output. write() blocks until the output has taken the samples; drain() blocks
-// until everything written has sounded. Both throw SoundError when the output fails.
+// until everything written has sounded. Both give up at `deadline`, and throw SoundError then
+// or when the output fails.
 class PcmOutput {
 public:
     virtual ~PcmOutput() = default;
-    virtual void write(std::span<const std::int16_t> samples) = 0;
-    virtual void drain() = 0;
+    virtual void write(std::span<const std::int16_t> samples, ToneClock::time_point deadline) = 0;
+    virtual void drain(ToneClock::time_point deadline) = 0;
 };
 
-// A way to reach a sound output: its name for messages and how to open it (throws SoundError).
+// A way to reach a sound output: its name for messages and how to open it by a deadline (throws
+// SoundError).
 struct PcmBackend {
     std::string name;
-    std::function<std::unique_ptr<PcmOutput>()> open;
+    std::function<std::unique_ptr<PcmOutput>(ToneClock::time_point deadline)> open;
 };
 
-// Plays tones on the first backend that opens and keeps it open between tones. A backend that
-// fails, to open or to write, is given up for good with one line on `log`, and the tone goes on
-// with the next one; with none left the device waits out each tone in silence.
+// Plays tones on the first backend that opens and keeps it open between tones. Each tone holds
+// the caller for its length, and at most `toneOverrunBudget` more whatever the output does. A
+// backend that fails, to open, to write or to drain, is left for `retryPause` with one line on
+// `log` (the same failure again is not repeated), and the tone goes on with the next one; with
+// none left the device waits out each tone in silence.
 class FallbackToneDevice : public ToneDevice {
 public:
     explicit FallbackToneDevice(std::vector<PcmBackend> backends);
-    FallbackToneDevice(std::vector<PcmBackend> backends, std::ostream &log);
+    FallbackToneDevice(std::vector<PcmBackend> backends, std::ostream &log,
+                       ToneClock::duration retryPause = outputRetryPause);
     void play(int frequencyHz, int durationMs) override;
 
 private:
-    PcmOutput *currentOutput();
-    void giveUpCurrent(const std::string &what, const SoundError &error);
-    bool writeToAnyOutput(std::span<const std::int16_t> samples);
+    struct Backend {
+        PcmBackend backend;
+        ToneClock::time_point retryAt{}; // not opened before this, after a failure
+        std::string lastFailure;         // the failure last logged
+    };
 
-    std::vector<PcmBackend> backends_;
+    PcmOutput *currentOutput(ToneClock::time_point deadline);
+    void leaveCurrent(const std::string &what, const SoundError &error);
+    void leave(std::size_t index, const std::string &what, const SoundError &error);
+    bool writeToAnyOutput(std::span<const std::int16_t> samples, ToneClock::time_point deadline);
+
+    std::vector<Backend> backends_;
     std::ostream &log_;
-    std::size_t nextBackend_ = 0; // backends before this one are open now or given up
+    ToneClock::duration retryPause_;
     std::unique_ptr<PcmOutput> output_;
-    std::string outputName_;
+    std::size_t outputIndex_ = 0; // the backend output_ came from
 };
 
-// The real outputs. Each throws SoundError when the device cannot be opened.
-std::unique_ptr<PcmOutput> openPulseOutput();
-std::unique_ptr<PcmOutput> openAlsaOutput();
+// The real outputs. Each throws SoundError when the device cannot be opened by the deadline.
+std::unique_ptr<PcmOutput> openPulseOutput(ToneClock::time_point deadline);
+std::unique_ptr<PcmOutput> openAlsaOutput(ToneClock::time_point deadline);

@@ -1,10 +1,16 @@
-// The real sound outputs behind the system's tone device: the PulseAudio simple API (which
-// PipeWire serves too) and ALSA's "default" device.
+// The real sound outputs behind the system's tone device: a PulseAudio client (which PipeWire
+// serves too) and ALSA's "default" device.
 #include "sound/tone.h"
 
 #include <alsa/asoundlib.h>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
 
 namespace {
 // The buffer the server keeps ahead of the speaker. Its default is about two seconds, which made
@@ -15,29 +21,140 @@ constexpr unsigned alsaLatencyUs = 50'000;
 // Underruns recovered in a row before a write is taken as failed.
 constexpr int alsaRecoveries = 3;
 
+// The PulseAudio client on a main loop of its own, turned only here and only until a deadline:
+// a server that takes the connection and never answers, or stops taking samples, holds the
+// caller no longer than that. (The library's blocking calls wait up to 30 s for a reply.)
 class PulseOutput : public PcmOutput {
 public:
-    explicit PulseOutput(pa_simple *stream) : stream_(stream) {}
-    ~PulseOutput() override { pa_simple_free(stream_); }
+    PulseOutput()
+        : loop_(pa_mainloop_new()),
+          context_(loop_ ? pa_context_new(pa_mainloop_get_api(loop_), "pokladna") : nullptr)
+    {
+    }
+
+    void connect(ToneClock::time_point deadline)
+    {
+        if (!context_)
+            throw SoundError("cannot make a PulseAudio client");
+        // A till that has no sound server runs without one; it does not start one of its own.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            fail();
+        turnUntil([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
+                  deadline, "connecting");
+        const pa_sample_spec format{PA_SAMPLE_S16NE, toneSampleRate, 1};
+        stream_ = pa_stream_new(context_, "Pípnutí", &format, nullptr);
+        if (!stream_)
+            fail();
+        pa_buffer_attr buffer{};
+        buffer.maxlength = static_cast<std::uint32_t>(-1);
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseTargetUs, &format));
+        buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseRequestUs, &format));
+        buffer.prebuf = buffer.minreq; // start as soon as the first samples are there
+        buffer.fragsize = static_cast<std::uint32_t>(-1);
+        if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
+                                       nullptr, nullptr) < 0)
+            fail();
+        turnUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, deadline,
+                  "opening the stream");
+    }
+
+    ~PulseOutput() override
+    {
+        if (stream_) {
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        if (loop_)
+            pa_mainloop_free(loop_);
+    }
     PulseOutput(const PulseOutput &) = delete;
     PulseOutput &operator=(const PulseOutput &) = delete;
 
-    void write(std::span<const std::int16_t> samples) override
+    void write(std::span<const std::int16_t> samples, ToneClock::time_point deadline) override
     {
-        int error = 0;
-        if (pa_simple_write(stream_, samples.data(), samples.size_bytes(), &error) < 0)
-            throw SoundError(pa_strerror(error));
+        const auto *bytes = reinterpret_cast<const char *>(samples.data());
+        std::size_t left = samples.size_bytes();
+        while (left > 0) {
+            std::size_t room = 0;
+            turnUntil([&] { return (room = pa_stream_writable_size(stream_)) > 0; }, deadline,
+                      "writing");
+            const std::size_t piece = std::min(room, left);
+            if (pa_stream_write(stream_, bytes, piece, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                fail();
+            bytes += piece;
+            left -= piece;
+        }
     }
 
-    void drain() override
+    void drain(ToneClock::time_point deadline) override
     {
-        int error = 0;
-        if (pa_simple_drain(stream_, &error) < 0)
-            throw SoundError(pa_strerror(error));
+        struct Result {
+            bool done = false;
+            bool success = false;
+        } result;
+        pa_operation *operation = pa_stream_drain(
+            stream_,
+            [](pa_stream *, int success, void *data) {
+                auto *result = static_cast<Result *>(data);
+                result->done = true;
+                result->success = success != 0;
+            },
+            &result);
+        if (!operation)
+            fail();
+        try {
+            turnUntil([&] { return result.done; }, deadline, "draining");
+        } catch (...) {
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+            throw;
+        }
+        pa_operation_unref(operation);
+        if (!result.success)
+            fail();
     }
 
 private:
-    pa_simple *stream_;
+    [[noreturn]] void fail() const { throw SoundError(pa_strerror(pa_context_errno(context_))); }
+
+    void checkAlive() const
+    {
+        const pa_context_state_t context = pa_context_get_state(context_);
+        if (context == PA_CONTEXT_FAILED || context == PA_CONTEXT_TERMINATED)
+            fail();
+        if (stream_) {
+            const pa_stream_state_t stream = pa_stream_get_state(stream_);
+            if (stream == PA_STREAM_FAILED || stream == PA_STREAM_TERMINATED)
+                fail();
+        }
+    }
+
+    // Runs the main loop until `done` holds; throws when the connection fails or the deadline
+    // passes first.
+    template <typename Done>
+    void turnUntil(Done done, ToneClock::time_point deadline, const char *what)
+    {
+        for (;;) {
+            checkAlive();
+            if (done())
+                return;
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline - ToneClock::now());
+            if (left.count() <= 0)
+                throw SoundError(std::string("no answer from the sound server while ") + what);
+            if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0 ||
+                pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0)
+                throw SoundError(std::string("the sound client's loop failed while ") + what);
+        }
+    }
+
+    pa_mainloop *loop_;
+    pa_context *context_;
+    pa_stream *stream_ = nullptr;
 };
 
 class AlsaOutput : public PcmOutput {
@@ -47,7 +164,8 @@ public:
     AlsaOutput(const AlsaOutput &) = delete;
     AlsaOutput &operator=(const AlsaOutput &) = delete;
 
-    void write(std::span<const std::int16_t> samples) override
+    // The device takes samples at its own pace, so a write takes about their length.
+    void write(std::span<const std::int16_t> samples, ToneClock::time_point) override
     {
         int recoveries = 0;
         while (!samples.empty()) {
@@ -63,7 +181,7 @@ public:
         }
     }
 
-    void drain() override
+    void drain(ToneClock::time_point) override
     {
         check(snd_pcm_drain(pcm_));
         check(snd_pcm_prepare(pcm_)); // a drained device takes no samples until prepared again
@@ -84,30 +202,27 @@ private:
 void ignoreAlsaDiagnostics(const char *, int, const char *, int, const char *, ...) {}
 } // namespace
 
-std::unique_ptr<PcmOutput> openPulseOutput()
+std::unique_ptr<PcmOutput> openPulseOutput(ToneClock::time_point deadline)
 {
-    const pa_sample_spec format{PA_SAMPLE_S16NE, toneSampleRate, 1};
-    pa_buffer_attr buffer{};
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseTargetUs, &format));
-    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseRequestUs, &format));
-    buffer.prebuf = buffer.minreq; // start as soon as the first samples are there
-    buffer.fragsize = static_cast<std::uint32_t>(-1);
-    int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "pokladna", PA_STREAM_PLAYBACK, nullptr, "Pípnutí",
-                                      &format, nullptr, &buffer, &error);
-    if (!stream)
-        throw SoundError(pa_strerror(error));
-    return std::make_unique<PulseOutput>(stream);
+    auto output = std::make_unique<PulseOutput>();
+    output->connect(deadline);
+    return output;
 }
 
-std::unique_ptr<PcmOutput> openAlsaOutput()
+std::unique_ptr<PcmOutput> openAlsaOutput(ToneClock::time_point)
 {
     snd_lib_error_set_handler(ignoreAlsaDiagnostics);
     snd_pcm_t *pcm = nullptr;
-    int result = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+    // Opened without waiting: a device that another program holds is refused at once instead of
+    // holding the window until it is free. Samples are then written at the device's pace.
+    int result = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (result < 0)
         throw SoundError(snd_strerror(result));
+    result = snd_pcm_nonblock(pcm, 0);
+    if (result < 0) {
+        snd_pcm_close(pcm);
+        throw SoundError(snd_strerror(result));
+    }
     result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                                 toneSampleRate, 1, alsaLatencyUs);
     if (result < 0) {

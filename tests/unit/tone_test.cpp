@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 std::vector<std::int16_t> renderTone(int frequencyHz, int durationMs)
@@ -120,37 +129,40 @@ struct OutputLog {
 struct FakeBehaviour {
     bool opens = true;
     int writesBeforeFailure = -1; // -1: never fails
+    const bool *there = nullptr;  // when given, the output opens and writes only while it holds
 };
 
 class FakeOutput : public PcmOutput {
 public:
-    FakeOutput(OutputLog &log, int writesBeforeFailure)
-        : log_(log), writesLeft_(writesBeforeFailure)
+    FakeOutput(OutputLog &log, int writesBeforeFailure, const bool *there)
+        : log_(log), writesLeft_(writesBeforeFailure), there_(there)
     {
     }
-    void write(std::span<const std::int16_t> samples) override
+    void write(std::span<const std::int16_t> samples, ToneClock::time_point) override
     {
-        if (writesLeft_ == 0)
+        if (writesLeft_ == 0 || (there_ && !*there_))
             throw SoundError("Connection terminated");
         if (writesLeft_ > 0)
             --writesLeft_;
         log_.samples.insert(log_.samples.end(), samples.begin(), samples.end());
         log_.largestWrite = std::max(log_.largestWrite, samples.size());
     }
-    void drain() override { ++log_.drains; }
+    void drain(ToneClock::time_point) override { ++log_.drains; }
 
 private:
     OutputLog &log_;
     int writesLeft_;
+    const bool *there_;
 };
 
 PcmBackend fakeBackend(const std::string &name, OutputLog &log, FakeBehaviour behaviour)
 {
-    return {name, [&log, behaviour]() -> std::unique_ptr<PcmOutput> {
+    return {name, [&log, behaviour](ToneClock::time_point) -> std::unique_ptr<PcmOutput> {
                 ++log.opens;
-                if (!behaviour.opens)
+                if (!behaviour.opens || (behaviour.there && !*behaviour.there))
                     throw SoundError("Connection refused");
-                return std::make_unique<FakeOutput>(log, behaviour.writesBeforeFailure);
+                return std::make_unique<FakeOutput>(log, behaviour.writesBeforeFailure,
+                                                    behaviour.there);
             }};
 }
 
@@ -261,6 +273,192 @@ TEST(ToneDevice, SillyInputsSoundNothingAndReturnAtOnce)
 
     EXPECT_TRUE(pulse.samples.empty());
     EXPECT_LT(elapsed.count(), 100);
+}
+
+// A sound server that goes away (not there at the first series, or gone in the middle of one)
+// and comes back: it is not asked again before the pause is over, and the first series after the
+// pause sounds through it again.
+TEST(ToneDevice, AnOutputThatCameBackSoundsAfterThePause)
+{
+    const struct {
+        const char *name;
+        bool thereAtFirst;
+        bool goneMidway;
+    } cases[] = {{"not there at first", false, false}, {"gone in the middle of a series", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputLog pulse;
+        bool there = c.thereAtFirst;
+        std::ostringstream messages;
+        constexpr auto pause = std::chrono::milliseconds(300);
+        FallbackToneDevice device({fakeBackend("pulse", pulse, {.there = &there})}, messages,
+                                  pause);
+        const auto series = [&](bool goneAfterTwoBeeps) {
+            for (int beep = 0; beep < 4; ++beep) {
+                if (goneAfterTwoBeeps && beep == 2)
+                    there = false;
+                device.play(500, 20);
+            }
+        };
+        series(c.goneMidway);
+        const int opensWhileGone = pulse.opens;
+        EXPECT_EQ(opensWhileGone, 1);
+        there = true;
+        series(false); // within the pause: not asked
+        EXPECT_EQ(pulse.opens, opensWhileGone);
+        const std::size_t heardBefore = pulse.samples.size();
+        std::this_thread::sleep_for(pause);
+        series(false);
+        EXPECT_EQ(pulse.opens, opensWhileGone + 1);
+        EXPECT_EQ(pulse.samples.size() - heardBefore, 4 * std::size_t(toneSampleCount(20)));
+        EXPECT_EQ(lineCount(messages.str()), 1) << messages.str();
+    }
+}
+
+// ---- The PulseAudio client against sound servers in trouble ----
+
+namespace {
+// A sound server that is in trouble, on a socket of its own that the client is pointed at: it
+// lets connections wait unaccepted, or takes them and reads what comes without ever answering.
+class FakeSoundServer {
+public:
+    enum class Trouble { NeverAccepts, NeverAnswers };
+
+    FakeSoundServer(const std::string &socketPath, Trouble trouble)
+        : path_(socketPath), listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        ::unlink(path_.c_str());
+        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0)
+            ADD_FAILURE() << "cannot listen on " << path_;
+        if (trouble == Trouble::NeverAnswers)
+            thread_ = std::thread([this] { takeAndIgnore(); });
+    }
+    ~FakeSoundServer() // the server goes away
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listener_);
+        ::unlink(path_.c_str());
+    }
+    FakeSoundServer(const FakeSoundServer &) = delete;
+    FakeSoundServer &operator=(const FakeSoundServer &) = delete;
+
+    int connections() const { return connections_; }
+
+private:
+    void takeAndIgnore()
+    {
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+        while (!stop_) {
+            if (::poll(fds.data(), fds.size(), 10) <= 0)
+                continue;
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                char bytes[4096];
+                if (fds[i].revents != 0 && ::read(fds[i].fd, bytes, sizeof bytes) <= 0)
+                    fds[i].events = 0; // the client left; its socket stays until the end
+            }
+            if (fds[0].revents & POLLIN) {
+                fds.push_back({::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC), POLLIN, 0});
+                ++connections_;
+            }
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            ::close(fds[i].fd);
+    }
+
+    std::string path_;
+    int listener_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> connections_ = 0;
+    std::thread thread_;
+};
+
+// The client is pointed at a socket in a folder of the test's own.
+class TroubledSoundServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+        socketPath = folder_ + "/native";
+        ::setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("PULSE_SERVER");
+        ::rmdir(folder_.c_str());
+    }
+
+    // The milliseconds that each of `count` series of four 100 ms beeps held the caller.
+    std::vector<long> seriesTimes(ToneDevice &device, int count)
+    {
+        std::vector<long> times;
+        for (int i = 0; i < count; ++i)
+            times.push_back(timeOf([&] {
+                                for (int frequencyHz : {500, 600, 700, 800})
+                                    device.play(frequencyHz, 100);
+                            }).count());
+        return times;
+    }
+
+    static long median(std::vector<long> times)
+    {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+
+    std::string folder_ = "/tmp/pokladna-sound-XXXXXX";
+    std::string socketPath;
+    std::ostringstream messages;
+};
+} // namespace
+
+// A series holds the window for its 400 ms and at most the overrun budget more, whatever the
+// server does; only the first series after a failure pays any of the budget.
+TEST_F(TroubledSoundServer, ASeriesStaysWithinItsLengthAndTheBudget)
+{
+    const struct {
+        const char *name;
+        std::optional<FakeSoundServer::Trouble> trouble;
+    } cases[] = {{"no server", std::nullopt},
+                 {"never accepts", FakeSoundServer::Trouble::NeverAccepts},
+                 {"never answers", FakeSoundServer::Trouble::NeverAnswers}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FakeSoundServer> server;
+        if (c.trouble)
+            server.emplace(socketPath, *c.trouble);
+        FallbackToneDevice device({{"PulseAudio", openPulseOutput}}, messages);
+        const std::vector<long> times = seriesTimes(device, 5);
+        std::printf("%s: series of four 100 ms beeps, median %ld ms, first %ld ms\n", c.name,
+                    median(times), times.front());
+        const long budget = std::chrono::milliseconds(toneOverrunBudget).count();
+        EXPECT_LE(times.front(), 400 + budget + 50);
+        for (long time : times) {
+            EXPECT_GE(time, 395);
+        }
+        EXPECT_LE(median(times), 450);
+    }
+}
+
+// The server goes away and comes back: after the pause the client connects again (and the
+// server that came back is asked, once, within the budget).
+TEST_F(TroubledSoundServer, AServerThatCameBackIsAskedAgainAfterThePause)
+{
+    constexpr auto pause = std::chrono::milliseconds(1500); // longer than two series
+    FallbackToneDevice device({{"PulseAudio", openPulseOutput}}, messages, pause);
+    seriesTimes(device, 1); // no server: silence
+    FakeSoundServer server(socketPath, FakeSoundServer::Trouble::NeverAnswers);
+    seriesTimes(device, 1);
+    EXPECT_EQ(server.connections(), 0); // within the pause
+    std::this_thread::sleep_for(pause);
+    const std::vector<long> times = seriesTimes(device, 1);
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_LE(times.front(), 400 + std::chrono::milliseconds(toneOverrunBudget).count() + 50);
 }
 
 // The device the program uses: real sound where there is any, else silence of the same length.
