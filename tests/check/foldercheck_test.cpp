@@ -3,6 +3,7 @@
 
 #include "check/foldercheck.h"
 #include "datafiles/cp1250.h"
+#include "datafolderfiles.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,6 @@ class DataFolder {
 public:
     DataFolder()
     {
-        QDir().mkpath(path("obrazky"));
         const QDir pictures(exampleFolder + QStringLiteral("/obrazky"));
         for (const QString &name : pictures.entryList(QDir::Files))
             QFile::copy(pictures.filePath(name), path("obrazky/" + name.toStdString()));
@@ -67,14 +66,12 @@ public:
 
     QString path(const std::string &name = {}) const
     {
-        return name.empty() ? dir_.path() : dir_.filePath(QString::fromStdString(name));
+        return files_.path(QString::fromStdString(name));
     }
 
     void write(const std::string &name, const std::string &bytes) const
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), qint64(bytes.size()));
+        files_.write(QString::fromStdString(name), bytes);
     }
 
     void writeList(const std::function<void(std::vector<std::string> &)> &change) const
@@ -88,13 +85,13 @@ public:
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        ASSERT_TRUE(image.save(path(name), "BMP"));
+        files_.writePicture(QString::fromStdString(name), image, "BMP");
     }
 
-    void remove(const std::string &name) const { ASSERT_TRUE(QFile::remove(path(name))); }
+    void remove(const std::string &name) const { files_.remove(QString::fromStdString(name)); }
 
 private:
-    QTemporaryDir dir_;
+    DataFolderFiles files_;
 };
 
 struct Expected {
