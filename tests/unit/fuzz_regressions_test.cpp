@@ -25,18 +25,19 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The files of a target's seeds (corpus-seeds/<target>/) and of its saved findings
-// (regressions/<target>/), in that order, each folder sorted by name.
+// The files of a target's seeds (the pictures of tests/fixtures/<target>/ and corpus-seeds/<target>/)
+// and of its saved findings (regressions/<target>/), the same inputs that fuzz/run starts from, in
+// that order, each folder sorted by name.
 std::vector<std::filesystem::path> inputsOf(const FuzzTarget &target)
 {
     std::vector<std::filesystem::path> inputs;
-    for (const char *root : {FUZZ_SEEDS_DIR, FUZZ_REGRESSIONS_DIR}) {
+    for (const char *root : {FUZZ_PICTURE_SEEDS_DIR, FUZZ_SEEDS_DIR, FUZZ_REGRESSIONS_DIR}) {
         const std::filesystem::path folder = std::filesystem::path(root) / target.name;
         if (!std::filesystem::is_directory(folder))
             continue;
         std::vector<std::filesystem::path> files;
         for (const auto &entry : std::filesystem::directory_iterator(folder))
-            if (entry.is_regular_file() && entry.path().filename() != "README.md")
+            if (entry.is_regular_file() && entry.path().extension() != ".md")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         inputs.insert(inputs.end(), files.begin(), files.end());
