@@ -7,7 +7,11 @@
 // Each argument names a data folder; Lookup/RECORDS scans its codes in turn (codes of different
 // pictures, so that every lookup decodes one). ReceiptLine/LINES runs the same lookups on the
 // first folder with a receipt of LINES lines, to show whether a line costs more on a long receipt.
+// StillSearch/RECORDS is the lookup's search alone, which reads the list again while it is being
+// saved; PlainSearch/RECORDS the same search over one read without the checks, its baseline.
 
+#include "datafiles/productlist.h"
+#include "datafiles/textfile.h"
 #include "drivenwindows.h"
 #include "platform/receipt.h"
 
@@ -91,6 +95,35 @@ void receiptLine(benchmark::State &state, DrivenWindows &windows, const Measured
     scanInTurn(state, windows, folder);
 }
 
+// The search of the folder's list for its codes in turn, through `search`.
+template <typename Search>
+void searchInTurn(benchmark::State &state, const MeasuredFolder &folder, Search search)
+{
+    const std::string list = folder.path + "/data.txt";
+    std::size_t next = 0;
+    try {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(search(list, folder.codes[next]));
+            next = (next + 1) % folder.codes.size();
+        }
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void stillSearch(benchmark::State &state, const MeasuredFolder &folder)
+{
+    searchInTurn(state, folder, findProductRecords);
+}
+
+void plainSearch(benchmark::State &state, const MeasuredFolder &folder)
+{
+    searchInTurn(state, folder, [](const std::string &list, std::string_view code) {
+        TextFile file(list);
+        return searchProductList(file, code).records;
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,6 +147,16 @@ int main(int argc, char *argv[])
                                      std::ref(windows), std::cref(folder))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    for (const MeasuredFolder &folder : folders) {
+        benchmark::RegisterBenchmark(("StillSearch/" + folder.records).c_str(), stillSearch,
+                                     std::cref(folder))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("PlainSearch/" + folder.records).c_str(), plainSearch,
+                                     std::cref(folder))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     // A fixed number of lines per run keeps the receipt near its length while it is measured.
     benchmark::RegisterBenchmark("ReceiptLine", receiptLine, std::ref(windows),
                                  std::cref(folders.front()))

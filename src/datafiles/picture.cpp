@@ -75,8 +75,7 @@ std::optional<QImage> decodeIfStill(const QString &path, Decoder decode)
     QFile file(path);
     openForReading(file);
     const int fd = file.handle();
-    const std::optional<FileState> before =
-        fd >= 0 ? std::optional(fileStateOf(fd)) : std::nullopt;
+    const std::optional<FileState> before = fd >= 0 ? std::optional(fileStateOf(fd)) : std::nullopt;
     const auto stillSinceOpened = [&](bool mayBeCut) {
         return !before || stoodStill(fd, *before, mayBeCut);
     };
@@ -109,5 +108,5 @@ QImage loadPicture(const QString &path)
     if (!decode)
         throw DataError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     return readWhileStill([&] { return decodeIfStill(path, decode); },
-                          fileBeingSavedText(QStringLiteral("Obrázek"), path));
+                          [&] { return fileBeingSavedText(QStringLiteral("Obrázek"), path); });
 }

@@ -29,5 +29,7 @@ std::vector<ProductRecord> findProductRecords(const std::string &path, std::stri
                 return std::nullopt;
             return std::move(search.records);
         },
-        fileBeingSavedText(QStringLiteral("Seznam zboží"), QString::fromStdString(path)));
+        [&] {
+            return fileBeingSavedText(QStringLiteral("Seznam zboží"), QString::fromStdString(path));
+        });
 }

@@ -101,7 +101,7 @@ std::vector<std::string> readLinesWhileStill(const std::string &path, const QStr
                 return std::nullopt;
             return lines;
         },
-        busyText);
+        [&] { return busyText; });
 }
 
 QString fileBeingSavedText(const QString &what, const QString &path)

@@ -61,11 +61,10 @@ void countUnsettledRead();
 
 // Calls `read` until it returns a result: `read` opens and reads the file once and returns
 // nothing when the file did not stand still. Between reads it waits the settle time; once the
-// bound has passed without a still read, it throws DataError(`busyText`); a read begun before
+// bound has passed without a still read, it throws DataError(busyText()); a read begun before
 // the bound may take up to its settle time beyond it.
-template <typename Read>
-auto readWhileStill(Read read, const QString &busyText) ->
-    typename std::invoke_result_t<Read>::value_type
+template <typename Read, typename BusyText>
+auto readWhileStill(Read read, BusyText busyText) -> typename std::invoke_result_t<Read>::value_type
 {
     const auto deadline = std::chrono::steady_clock::now() + stillReadBound;
     for (;;) {
@@ -73,12 +72,13 @@ auto readWhileStill(Read read, const QString &busyText) ->
             return std::move(*result);
         countUnsettledRead();
         if (std::chrono::steady_clock::now() >= deadline)
-            throw DataError(busyText);
+            throw DataError(busyText());
         std::this_thread::sleep_for(saveSettleTime);
     }
 }
 
-// Every line of a text file, read while it stood still. Throws DataError as TextFile does, and `busyText` as readWhileStill does.
+// Every line of a text file, read while it stood still. Throws DataError as TextFile does, and
+// `busyText` as readWhileStill does.
 std::vector<std::string> readLinesWhileStill(const std::string &path, const QString &busyText);
 
 // The report of a file that did not stand still within the bound: `what` names it for the

@@ -58,8 +58,8 @@ private:
 
     int fd_ = -1;
     std::vector<char> buffer_;
-    std::size_t begin_ = 0; // first unread byte in buffer_
-    std::size_t end_ = 0;   // one past the last byte of text in buffer_
-    bool eof_ = false;      // no more text will come from the file
+    std::size_t begin_ = 0;        // first unread byte in buffer_
+    std::size_t end_ = 0;          // one past the last byte of text in buffer_
+    bool eof_ = false;             // no more text will come from the file
     bool endsWithLineEnd_ = false; // of the text read so far
 };

@@ -3,8 +3,8 @@
 #include "sound/tone.h"
 
 #include <alsa/asoundlib.h>
-#include <pulse/error.h>
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
@@ -39,8 +39,8 @@ public:
         // A till that has no sound server runs without one; it does not start one of its own.
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             fail();
-        turnUntil([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
-                  deadline, "connecting");
+        turnUntil([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; }, deadline,
+                  "connecting");
         const pa_sample_spec format{PA_SAMPLE_S16NE, toneSampleRate, 1};
         stream_ = pa_stream_new(context_, "Pípnutí", &format, nullptr);
         if (!stream_)
@@ -51,8 +51,8 @@ public:
         buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(pulseRequestUs, &format));
         buffer.prebuf = buffer.minreq; // start as soon as the first samples are there
         buffer.fragsize = static_cast<std::uint32_t>(-1);
-        if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) < 0)
+        if (pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                       nullptr) < 0)
             fail();
         turnUntil([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; }, deadline,
                   "opening the stream");
@@ -142,8 +142,8 @@ private:
             checkAlive();
             if (done())
                 return;
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                deadline - ToneClock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(deadline - ToneClock::now());
             if (left.count() <= 0)
                 throw SoundError(std::string("no answer from the sound server while ") + what);
             if (pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0 ||

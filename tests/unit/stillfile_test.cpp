@@ -31,8 +31,8 @@ std::string productList(const std::string &price, const std::string &picturePref
 {
     std::string list;
     for (int i = 0; i < listRecords; ++i)
-        list += std::to_string(8594000000000 + i) + "\r\nRohl\xedk " + std::to_string(i) +
-                "\r\n" + price + "\r\n" + picturePrefix + std::to_string(i) + ".jpg\r\n";
+        list += std::to_string(8594000000000 + i) + "\r\nRohl\xedk " + std::to_string(i) + "\r\n" +
+                price + "\r\n" + picturePrefix + std::to_string(i) + ".jpg\r\n";
     return list;
 }
 

@@ -284,7 +284,8 @@ TEST(ToneDevice, AnOutputThatCameBackSoundsAfterThePause)
         const char *name;
         bool thereAtFirst;
         bool goneMidway;
-    } cases[] = {{"not there at first", false, false}, {"gone in the middle of a series", true, true}};
+    } cases[] = {{"not there at first", false, false},
+                 {"gone in the middle of a series", true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         OutputLog pulse;
