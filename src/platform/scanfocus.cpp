@@ -16,11 +16,6 @@ bool isEnter(const QKeyEvent &key)
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
-bool endsScan(const QKeyEvent &key)
-{
-    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || isEnter(key);
-}
-
 class ScanKeeper : public QObject {
 public:
     ScanKeeper(QWidget *window, QLineEdit *field) : QObject(window), window_(window), field_(field)
@@ -126,4 +121,9 @@ bool typesScanCharacter(const QKeyEvent &key)
     const QString text = key.text();
     return !text.isEmpty() && text.front().isPrint() && !text.front().isSpace() &&
            !(key.modifiers() & commandModifiers);
+}
+
+bool endsScan(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || isEnter(key);
 }

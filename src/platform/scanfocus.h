@@ -21,3 +21,6 @@ void keepScansInCodeField(QWidget *window, QLineEdit *field);
 // Whether the key types a character of a code: a printable one other than Space, without Ctrl,
 // Alt or Meta. Space, Enter, Escape and Tab keep their meaning for whatever has the focus.
 bool typesScanCharacter(const QKeyEvent &key);
+
+// Whether the key is one that a scanner ends a code with: Enter, keypad Enter, Tab or Shift+Tab.
+bool endsScan(const QKeyEvent &key);

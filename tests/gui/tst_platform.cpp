@@ -149,7 +149,7 @@ void PlatformTest::messageBoxShowsOneReportAtATime()
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = openErrorBox();
         if (!box)
             return;
         seen.append({box->windowTitle(), box->text(), box->icon(), box->buttons().size()});
@@ -290,7 +290,7 @@ void PlatformTest::messageBoxShowsTheStartOfAHugeText()
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        if (auto *box = openErrorBox()) {
             shown = box->text();
             box->button(QMessageBox::Ok)->click();
         }

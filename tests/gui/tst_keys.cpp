@@ -1,0 +1,131 @@
+// Every key that a scanner or a hand types reaches the code field, whatever the till is doing
+// when it comes: a tone, a lookup, an error box opening or open.
+
+#include "testsupport.h"
+
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString rollLine = QStringLiteral("Rohlík tukový = 2,90 Kč");
+const QString breadLine = QStringLiteral("Chléb kmínový = 39,90 Kč");
+
+// Lets everything waiting run: keys the window system held, posted keys, the watch and lookups
+// that the keys set going.
+void tillSettles()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        lookupsRun();
+    }
+}
+
+// When the next scan comes while the till is busy with the one before.
+enum class Busy { Lookup, Tone, BoxOpenBehind, BoxOpenInto };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Busy)
+
+class KeysTest : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { setTestEnvironment(); }
+
+private slots:
+    void scanWhileTillIsBusyReachesTheReceipt_data();
+    void scanWhileTillIsBusyReachesTheReceipt();
+    void openBoxAloneTakesMouseAndClose();
+};
+
+// A scan comes while the one before is being looked up, while the tone for an unknown code
+// sounds (the box not yet up), or while the box is open, its keys sent to the checkout window
+// (which has the keyboard until the window manager gives it to the box) or to the box. Every key
+// arrives, in order; the scan's first character answers the box; the scan is looked up.
+void KeysTest::scanWhileTillIsBusyReachesTheReceipt_data()
+{
+    QTest::addColumn<QString>("firstCode");
+    QTest::addColumn<Busy>("busy");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("boxes");
+    const QString unknown = QStringLiteral("999999999");
+    QTest::addRow("during a lookup") << rollCode << Busy::Lookup << QStringList{rollLine, breadLine}
+                                     << 0;
+    QTest::addRow("during the unknown-code tone") << unknown << Busy::Tone << QStringList{breadLine}
+                                                  << 1;
+    QTest::addRow("into the window behind an open box")
+        << unknown << Busy::BoxOpenBehind << QStringList{breadLine} << 1;
+    QTest::addRow("into an open box") << unknown << Busy::BoxOpenInto << QStringList{breadLine}
+                                      << 1;
+}
+
+void KeysTest::scanWhileTillIsBusyReachesTheReceipt()
+{
+    QFETCH(QString, firstCode);
+    QFETCH(Busy, busy);
+    QFETCH(QStringList, lines);
+    QFETCH(int, boxes);
+    Checkout checkout;
+    signIn();
+    const QStringList before = receipt();
+    const QString nextScan = breadCode + u'\r';
+    recorded().tonesTakeTheirTime = true;
+    if (busy == Busy::Tone)
+        recorded().onTone = [&](const Tone &) { scannerTypesMeanwhile(nextScan); };
+    RealErrorBox box([&](QMessageBox *open) {
+        if (busy == Busy::BoxOpenBehind)
+            scannerTypesMeanwhile(nextScan, Form1);
+        else if (busy == Busy::BoxOpenInto)
+            scannerTypesMeanwhile(nextScan, open);
+        else
+            open->button(QMessageBox::Ok)->click(); // the cashier has seen it
+    });
+
+    scannerTypes(firstCode);
+    scannerPresses(Qt::Key_Return);
+    tick(Form1->Timer1);
+    if (busy == Busy::Lookup)
+        scannerTypesMeanwhile(nextScan);
+    tick(Form1->Timer2);
+    tillSettles();
+
+    QCOMPARE(box.texts.size(), boxes);
+    QCOMPARE(receipt(), before + lines);
+    QCOMPARE(Form1->Edit1->text(), QString());
+    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
+}
+
+// The box is not modal (keys sent to a window behind a modal box are lost), so it blocks the
+// other windows itself: a click on a button, a key for a focused button and a close of the window
+// behind it do nothing while it is open.
+void KeysTest::openBoxAloneTakesMouseAndClose()
+{
+    Checkout checkout;
+    signIn();
+    const QStringList before = receipt();
+    bool closeRefused = false;
+    RealErrorBox box([&](QMessageBox *open) {
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        Form1->Button1->setFocus();
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_Space);
+        closeRefused = !Form1->windowHandle()->close();
+        open->button(QMessageBox::Ok)->click();
+    });
+    scan(QStringLiteral("999999999"));
+
+    QCOMPARE(box.texts.size(), 1);
+    QVERIFY(closeRefused);
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(receipt(), before);
+    QCOMPARE(recorded().tones.size(), std::size_t(1)); // the unknown code's alone
+}
+
+QTEST_MAIN(KeysTest)
+#include "tst_keys.moc"
