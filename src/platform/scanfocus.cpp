@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QList>
 #include <QSet>
 
 namespace {
@@ -18,10 +19,13 @@ bool isEnter(const QKeyEvent &key)
 
 class ScanKeeper : public QObject {
 public:
-    ScanKeeper(QWidget *window, QLineEdit *field) : QObject(window), window_(window), field_(field)
+    ScanKeeper(QWidget *window, QLineEdit *field, qsizetype shortestCode)
+        : QObject(window), window_(window), field_(field), shortestCode_(shortestCode)
     {
         field_->installEventFilter(this);
         window_->installEventFilter(this);
+        connect(field_, &QLineEdit::textChanged, this, &ScanKeeper::fieldChanged);
+        connect(field_, &QLineEdit::selectionChanged, this, &ScanKeeper::fieldChanged);
     }
 
 protected:
@@ -60,10 +64,68 @@ private:
         switch (event.type()) {
         case QEvent::FocusOut: keepSelection(); return false;
         case QEvent::FocusIn: restoreSelection(); return false;
-        case QEvent::KeyPress:
-            restoreSelection();
-            return endsScan(static_cast<const QKeyEvent &>(event)) && !field_->text().isEmpty();
+        case QEvent::KeyPress: return keyInField(static_cast<const QKeyEvent &>(event));
         default: return false;
+        }
+    }
+
+    bool keyInField(const QKeyEvent &key)
+    {
+        if (!passing_ && (typesScanCharacter(key) || endsScan(key)) && nextCodeWaits()) {
+            waiting_.append({key.key(), key.modifiers(), key.text()});
+            return true;
+        }
+        restoreSelection();
+        if (!endsScan(key) || field_->text().isEmpty())
+            return false;
+        endCode();
+        return true;
+    }
+
+    // A terminator ends the code in the field: what follows is the next code, and waits until
+    // this one is gone. A code too short ever to be looked up stays selected instead, for the
+    // next code to replace.
+    void endCode()
+    {
+        if (field_->text().size() < shortestCode_)
+            field_->selectAll();
+        else
+            ended_ = true;
+    }
+
+    // Until an ended code has left the field (looked up and emptied, or selected whole to be
+    // replaced), the next code's keys wait, and so do all keys after a waiting one.
+    bool nextCodeWaits() const
+    {
+        return (ended_ && !wholeTextSelected()) || !waiting_.isEmpty();
+    }
+
+    bool wholeTextSelected() const
+    {
+        return !field_->text().isEmpty() && field_->selectedText() == field_->text();
+    }
+
+    void fieldChanged()
+    {
+        if (field_->text().isEmpty() || wholeTextSelected())
+            ended_ = false;
+        if (!waiting_.isEmpty() && !ended_ && !passScheduled_) {
+            passScheduled_ = true; // once the handler that changed the field has ended
+            QMetaObject::invokeMethod(this, &ScanKeeper::passWaitingKeys, Qt::QueuedConnection);
+        }
+    }
+
+    // The waiting keys go into the field in their order; a terminator among them ends the code
+    // it closes, and the keys after it wait again.
+    void passWaitingKeys()
+    {
+        passScheduled_ = false;
+        while (!waiting_.isEmpty() && !(ended_ && !wholeTextSelected())) {
+            const WaitingKey next = waiting_.takeFirst();
+            QKeyEvent key(QEvent::KeyPress, next.key, next.modifiers, next.text);
+            passing_ = true;
+            QCoreApplication::sendEvent(field_, &key);
+            passing_ = false;
         }
     }
 
@@ -100,18 +162,29 @@ private:
 
     void focusField() { field_->setFocus(Qt::OtherFocusReason); }
 
+    struct WaitingKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+
     QWidget *window_;
     QLineEdit *field_;
+    const qsizetype shortestCode_;
     QSet<QAbstractButton *> keptButtons_;
     QString selectedCode_;
+    bool ended_ = false; // the field's code was ended by a terminator
+    QList<WaitingKey> waiting_;
+    bool passScheduled_ = false;
+    bool passing_ = false;
 };
 
 } // namespace
 
-void keepScansInCodeField(QWidget *window, QLineEdit *field)
+void keepScansInCodeField(QWidget *window, QLineEdit *field, qsizetype shortestCode)
 {
     passScansOverErrorBoxesTo(field);
-    new ScanKeeper(window, field);
+    new ScanKeeper(window, field, shortestCode);
 }
 
 bool typesScanCharacter(const QKeyEvent &key)
@@ -125,5 +198,7 @@ bool typesScanCharacter(const QKeyEvent &key)
 
 bool endsScan(const QKeyEvent &key)
 {
-    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || isEnter(key);
+    // A scanner set to end with CR LF or LF may send the line feed as Ctrl+J.
+    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || isEnter(key) ||
+           key.text() == u"\r" || key.text() == u"\n";
 }

@@ -49,7 +49,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowM
     move(429, 133);
     Image1->loadFromFile(logoResource);
     BindEvents();
-    keepScansInCodeField(this, Edit1);
+    keepScansInCodeField(this, Edit1, scanRules::watchThreshold + 1);
     Form1.set(this);
 }
 

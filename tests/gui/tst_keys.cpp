@@ -27,6 +27,23 @@ void tillSettles()
     }
 }
 
+// The keys a scanner ends a code with: "\r" Enter, "\n" a line feed (Ctrl+J), "\t" Tab, "E" the
+// keypad's Enter.
+void scannerEnds(const QString &suffix)
+{
+    for (QChar key : suffix) {
+        switch (key.unicode()) {
+        case u'\r': scannerPresses(Qt::Key_Return); break;
+        case u'\t': scannerPresses(Qt::Key_Tab); break;
+        case u'E': QTest::keyClick(widgetWithFocus(), Qt::Key_Enter, Qt::KeypadModifier); break;
+        case u'\n':
+            QTest::sendKeyEvent(QTest::Click, widgetWithFocus(), Qt::Key_J, QStringLiteral("\n"),
+                                Qt::ControlModifier);
+            break;
+        }
+    }
+}
+
 // When the next scan comes while the till is busy with the one before.
 enum class Busy { Lookup, Tone, BoxOpenBehind, BoxOpenInto };
 
@@ -43,6 +60,8 @@ private slots:
     void scanWhileTillIsBusyReachesTheReceipt_data();
     void scanWhileTillIsBusyReachesTheReceipt();
     void openBoxAloneTakesMouseAndClose();
+    void terminatorEndsTheCode_data();
+    void terminatorEndsTheCode();
 };
 
 // A scan comes while the one before is being looked up, while the tone for an unknown code
@@ -125,6 +144,50 @@ void KeysTest::openBoxAloneTakesMouseAndClose()
     QVERIFY(Form1->isVisible());
     QCOMPARE(receipt(), before);
     QCOMPARE(recorded().tones.size(), std::size_t(1)); // the unknown code's alone
+}
+
+// Two scans within one lookup delay: a terminator after the first makes them two codes, looked up
+// one after the other; without one they are one code. A code too short to be looked up, ended,
+// is replaced by the next.
+void KeysTest::terminatorEndsTheCode_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList both{rollLine, breadLine};
+    QTest::addRow("Enter") << rollCode << "\r" << breadCode << both;
+    QTest::addRow("keypad Enter") << rollCode << "E" << breadCode << both;
+    QTest::addRow("Tab") << rollCode << "\t" << breadCode << both;
+    QTest::addRow("CR LF") << rollCode << "\r\n" << breadCode << both;
+    QTest::addRow("LF") << rollCode << "\n" << breadCode << both;
+    QTest::addRow("no terminator: one code")
+        << rollCode.left(6) << "" << rollCode.mid(6) << QStringList{rollLine};
+    QTest::addRow("a short code ended") << "12" << "\r" << breadCode << QStringList{breadLine};
+}
+
+void KeysTest::terminatorEndsTheCode()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, suffix);
+    QFETCH(QString, second);
+    QFETCH(QStringList, lines);
+    Checkout checkout;
+    signIn();
+    const QStringList before = receipt();
+    scannerTypes(first);
+    scannerEnds(suffix);
+    tick(Form1->Timer1);
+    scannerTypes(second); // 0.4 s later, the lookup still pending
+    scannerEnds(suffix);
+    tick(Form1->Timer1);
+    if (Form1->Timer2->isEnabled())
+        tick(Form1->Timer2);
+    tillSettles();
+
+    QCOMPARE(receipt(), before + lines);
+    QVERIFY(recorded().reports.isEmpty());
+    QCOMPARE(Form1->Edit1->text(), QString());
 }
 
 QTEST_MAIN(KeysTest)

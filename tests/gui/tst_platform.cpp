@@ -469,7 +469,7 @@ void PlatformTest::scanKeeperMayComeBeforeTheHandlersAndButtons()
     QWidget window;
     auto *field = new QLineEdit(&window);
     auto *other = new QLineEdit(&window);
-    keepScansInCodeField(&window, field);
+    keepScansInCodeField(&window, field, 9);
     auto *button = new QPushButton(QStringLiteral("Nový nákup"), &window);
     bool handled = false;
     connect(button, &QPushButton::clicked, other, [&] {
