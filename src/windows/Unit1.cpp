@@ -74,6 +74,7 @@ void TForm1::BindEvents()
         {&TForm1::Timer4, 1000, true, &TForm1::Timer4Timer},
     };
     createTimers(this, timers);
+    connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
 }
 
 // Every scan must land in the code field, whichever way the window comes up.
@@ -141,7 +142,17 @@ void TForm1::Timer1Timer()
     }
 }
 
-// The lookup, a second after the watch saw a code.
+// While a lookup is pending, every change of the code starts its delay again: a code typed by
+// hand, a key at a time, is looked up a second after its last key, whole.
+void TForm1::Edit1Change()
+{
+    if (!Timer2->isEnabled())
+        return;
+    Timer2->setEnabled(false);
+    Timer2->setEnabled(true);
+}
+
+// The lookup, a second after the code's last key.
 void TForm1::Timer2Timer()
 {
     Timer2->setEnabled(false); // a failed lookup must not repeat itself behind its error box

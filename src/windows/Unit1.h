@@ -29,6 +29,7 @@ public:
     void Button1Click(); // "Nový nákup"
     void Button2Click(); // "Vyúčtovat"
     void Button3Click(); // "Změnit pokladní"
+    void Edit1Change();
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();

@@ -62,6 +62,8 @@ private slots:
     void openBoxAloneTakesMouseAndClose();
     void terminatorEndsTheCode_data();
     void terminatorEndsTheCode();
+    void codeTypedByHandIsLookedUpWhole_data();
+    void codeTypedByHandIsLookedUpWhole();
 };
 
 // A scan comes while the one before is being looked up, while the tone for an unknown code
@@ -186,6 +188,33 @@ void KeysTest::terminatorEndsTheCode()
     tillSettles();
 
     QCOMPARE(receipt(), before + lines);
+    QVERIFY(recorded().reports.isEmpty());
+    QCOMPARE(Form1->Edit1->text(), QString());
+}
+
+// A torn label: the cashier types the code, a key at a time, on the real timers. The lookup waits
+// a second after the last key, however long the cashier takes between keys (up to a second).
+void KeysTest::codeTypedByHandIsLookedUpWhole_data()
+{
+    QTest::addColumn<int>("msPerKey");
+    QTest::addRow("400 ms a key") << 400;
+    QTest::addRow("900 ms a key") << 900;
+}
+
+void KeysTest::codeTypedByHandIsLookedUpWhole()
+{
+    QFETCH(int, msPerKey);
+    Checkout checkout;
+    signIn();
+    const QStringList before = receipt();
+    // The first eight keys start no lookup whatever their pace: they come at once here.
+    scannerTypes(rollCode.left(8));
+    for (QChar key : rollCode.mid(8)) {
+        QTest::qWait(msPerKey);
+        QCOMPARE(receipt(), before); // nothing looked up before the code is whole
+        scannerTypes(QString(key));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receipt(), before + QStringList{rollLine}, 3000);
     QVERIFY(recorded().reports.isEmpty());
     QCOMPARE(Form1->Edit1->text(), QString());
 }
