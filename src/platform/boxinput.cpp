@@ -1,7 +1,5 @@
 #include "platform/boxinput.h"
 
-#include "platform/scanfocus.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -91,7 +89,7 @@ bool BoxInput::keyPressed(QObject *receiver, const QKeyEvent &key)
 {
     if (!holds(key))
         return box_ && !inBox(receiver); // the box's own keys, or none at all
-    held_.append({key.key(), key.modifiers(), key.text()});
+    held_.append(ScanKey::of(key));
     if (box_ && (scanPause_.isActive() || typesScanCharacter(key)))
         scanPause_.start();
     return true;
@@ -120,10 +118,8 @@ void BoxInput::passHeldKeys()
     if (field_ && !held_.isEmpty()) {
         field_->window()->activateWindow();
         field_->setFocus(Qt::OtherFocusReason);
-        for (const HeldKey &held : std::as_const(held_)) {
-            QKeyEvent key(QEvent::KeyPress, held.key, held.modifiers, held.text);
-            QCoreApplication::sendEvent(field_, &key);
-        }
+        for (const ScanKey &key : std::as_const(held_))
+            key.sendTo(field_);
     }
     deleteLater();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/scanfocus.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QString>
 #include <QTimer>
 
 class QKeyEvent;
@@ -39,12 +40,6 @@ protected:
     bool eventFilter(QObject *receiver, QEvent *event) override;
 
 private:
-    struct HeldKey {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-    };
-
     bool keyPressed(QObject *receiver, const QKeyEvent &key);
     bool holds(const QKeyEvent &key) const;
     bool inBox(QObject *receiver) const;
@@ -52,6 +47,6 @@ private:
 
     QPointer<QLineEdit> field_;
     QMessageBox *box_ = nullptr;
-    QList<HeldKey> held_;
+    QList<ScanKey> held_;
     QTimer scanPause_; // runs once a character has answered the box
 };

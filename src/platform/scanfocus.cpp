@@ -10,7 +10,29 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+
 namespace {
+
+// With Num Lock off, the keypad's digit keys send the key printed below the digit.
+std::optional<QChar> keypadDigit(const QKeyEvent &key)
+{
+    if (!(key.modifiers() & Qt::KeypadModifier))
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_Insert: return u'0';
+    case Qt::Key_End: return u'1';
+    case Qt::Key_Down: return u'2';
+    case Qt::Key_PageDown: return u'3';
+    case Qt::Key_Left: return u'4';
+    case Qt::Key_Clear: return u'5';
+    case Qt::Key_Right: return u'6';
+    case Qt::Key_Home: return u'7';
+    case Qt::Key_Up: return u'8';
+    case Qt::Key_PageUp: return u'9';
+    default: return std::nullopt;
+    }
+}
 
 bool isEnter(const QKeyEvent &key)
 {
@@ -71,8 +93,12 @@ private:
 
     bool keyInField(const QKeyEvent &key)
     {
+        if (keypadDigit(key)) {
+            ScanKey::of(key).sendTo(field_); // the digit, through this filter again
+            return true;
+        }
         if (!passing_ && (typesScanCharacter(key) || endsScan(key)) && nextCodeWaits()) {
-            waiting_.append({key.key(), key.modifiers(), key.text()});
+            waiting_.append(ScanKey::of(key));
             return true;
         }
         restoreSelection();
@@ -121,10 +147,8 @@ private:
     {
         passScheduled_ = false;
         while (!waiting_.isEmpty() && !(ended_ && !wholeTextSelected())) {
-            const WaitingKey next = waiting_.takeFirst();
-            QKeyEvent key(QEvent::KeyPress, next.key, next.modifiers, next.text);
             passing_ = true;
-            QCoreApplication::sendEvent(field_, &key);
+            waiting_.takeFirst().sendTo(field_);
             passing_ = false;
         }
     }
@@ -154,19 +178,11 @@ private:
         if (!typesScanCharacter(key) || !field_->isEnabled())
             return false;
         focusField();
-        QKeyEvent moved(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
-                        key.count());
-        QCoreApplication::sendEvent(field_, &moved);
+        ScanKey::of(key).sendTo(field_);
         return true;
     }
 
     void focusField() { field_->setFocus(Qt::OtherFocusReason); }
-
-    struct WaitingKey {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-    };
 
     QWidget *window_;
     QLineEdit *field_;
@@ -174,7 +190,7 @@ private:
     QSet<QAbstractButton *> keptButtons_;
     QString selectedCode_;
     bool ended_ = false; // the field's code was ended by a terminator
-    QList<WaitingKey> waiting_;
+    QList<ScanKey> waiting_;
     bool passScheduled_ = false;
     bool passing_ = false;
 };
@@ -192,8 +208,21 @@ bool typesScanCharacter(const QKeyEvent &key)
     constexpr Qt::KeyboardModifiers commandModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QString text = key.text();
-    return !text.isEmpty() && text.front().isPrint() && !text.front().isSpace() &&
-           !(key.modifiers() & commandModifiers);
+    return keypadDigit(key) || (!text.isEmpty() && text.front().isPrint() &&
+                                !text.front().isSpace() && !(key.modifiers() & commandModifiers));
+}
+
+ScanKey ScanKey::of(const QKeyEvent &event)
+{
+    if (const std::optional<QChar> digit = keypadDigit(event))
+        return {Qt::Key_0 + digit->digitValue(), event.modifiers(), QString(*digit)};
+    return {event.key(), event.modifiers(), event.text()};
+}
+
+void ScanKey::sendTo(QObject *receiver) const
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(receiver, &event);
 }
 
 bool endsScan(const QKeyEvent &key)

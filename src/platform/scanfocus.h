@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QKeyEvent;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 // A barcode scanner types a code's characters into whatever has the focus, and many end each
@@ -13,6 +15,7 @@ class QWidget;
 //   the field (emptied, or selected whole for the next code to replace), then go in in their
 //   order. A code shorter than `shortestCode`, which is never looked up, is selected instead.
 //   In an empty field Tab walks the window's tab order as usual;
+// - a keypad digit key with Num Lock off types its digit;
 // - a character typed while one of the window's buttons or radio buttons has the focus goes into
 //   the field, and the focus with it; Space (and Enter on a push button) still press the button;
 // - the focus goes back to the field after every click of the window's buttons;
@@ -24,8 +27,21 @@ class QWidget;
 void keepScansInCodeField(QWidget *window, QLineEdit *field, qsizetype shortestCode);
 
 // Whether the key types a character of a code: a printable one other than Space, without Ctrl,
-// Alt or Meta. Space, Enter, Escape and Tab keep their meaning for whatever has the focus.
+// Alt or Meta, or a keypad digit key with Num Lock off (its Home, Up, End... are the digits
+// printed on them). Space, Enter, Escape and Tab keep their meaning for whatever has the focus.
+// The keypad's Delete stays Delete: codes are digits, and a person correcting a code expects it.
 bool typesScanCharacter(const QKeyEvent &key);
+
+// A key of a scan kept to go into the code field later, as it is to be typed there: a keypad
+// digit key with Num Lock off is kept as its digit.
+struct ScanKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+
+    static ScanKey of(const QKeyEvent &event);
+    void sendTo(QObject *receiver) const;
+};
 
 // Whether the key is one that a scanner ends a code with: Enter, keypad Enter, Tab, Shift+Tab, or a
 // key that types a carriage return or a line feed.

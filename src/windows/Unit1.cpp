@@ -2,7 +2,7 @@
 
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
-#include "datafiles/czechlayout.h"
+#include "datafiles/codereadings.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
@@ -146,10 +146,25 @@ void TForm1::Timer1Timer()
 // hand, a key at a time, is looked up a second after its last key, whole.
 void TForm1::Edit1Change()
 {
+    NoteWhereScanBegins();
     if (!Timer2->isEnabled())
         return;
     Timer2->setEnabled(false);
     Timer2->setEnabled(true);
+}
+
+// Keys that stood in the field untouched for longer than the lookup delay before more came (a
+// key pressed by accident, and the scan seconds later) are remembered as not the scan's.
+void TForm1::NoteWhereScanBegins()
+{
+    const QString text = Edit1->text();
+    const bool appended = text.size() > fieldText_.size() && text.startsWith(fieldText_);
+    if (!appended)
+        scanBegins_ = 0;
+    else if (!fieldText_.isEmpty() && sinceFieldChanged_.elapsed() > Timer2->interval())
+        scanBegins_ = fieldText_.size();
+    fieldText_ = text;
+    sinceFieldChanged_.restart();
 }
 
 // The lookup, a second after the code's last key.
@@ -168,10 +183,11 @@ void TForm1::LookUpCode()
 {
     const QString code = Edit1->text();
     std::vector<ProductRecord> records = FindRecords(code);
-    // A scanner on the Czech keyboard layout types the number row without Shift.
-    if (records.empty())
-        if (const std::optional<QString> digits = czechNumberRowAsDigits(code))
-            records = FindRecords(*digits);
+    for (const QString &reading : otherCodeReadings(code, scanBegins_)) {
+        if (!records.empty())
+            break;
+        records = FindRecords(reading);
+    }
     if (records.empty()) {
         RejectUnknownCode(code);
         return;

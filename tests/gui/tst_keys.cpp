@@ -44,6 +44,16 @@ void scannerEnds(const QString &suffix)
     }
 }
 
+// A keypad with Num Lock off sends, for each digit, the key printed below it.
+void keypadTypesWithoutNumLock(const QString &digits)
+{
+    const Qt::Key keys[] = {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down, Qt::Key_PageDown,
+                            Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
+                            Qt::Key_Up,     Qt::Key_PageUp};
+    for (QChar digit : digits)
+        QTest::keyClick(widgetWithFocus(), keys[digit.digitValue()], Qt::KeypadModifier);
+}
+
 // When the next scan comes while the till is busy with the one before.
 enum class Busy { Lookup, Tone, BoxOpenBehind, BoxOpenInto };
 
@@ -64,6 +74,8 @@ private slots:
     void terminatorEndsTheCode();
     void codeTypedByHandIsLookedUpWhole_data();
     void codeTypedByHandIsLookedUpWhole();
+    void listedCodeInOtherFormsIsFound_data();
+    void listedCodeInOtherFormsIsFound();
 };
 
 // A scan comes while the one before is being looked up, while the tone for an unknown code
@@ -215,6 +227,57 @@ void KeysTest::codeTypedByHandIsLookedUpWhole()
         scannerTypes(QString(key));
     }
     QTRY_COMPARE_WITH_TIMEOUT(receipt(), before + QStringList{rollLine}, 3000);
+    QVERIFY(recorded().reports.isEmpty());
+    QCOMPARE(Form1->Edit1->text(), QString());
+}
+
+// A listed code typed otherwise: behind the symbology identifier a scanner may send, after keys
+// pressed by accident seconds before the scan, on a keypad with Num Lock off (into the field, or
+// with a button focused). A code listed as typed wins over its other readings.
+void KeysTest::listedCodeInOtherFormsIsFound_data()
+{
+    QTest::addColumn<QString>("before"); // typed a while before the scan
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<bool>("onKeypad");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("line");
+    QTest::addRow("symbology identifier")
+        << "" << "]E0" + rollCode << false << "Edit1" << rollLine;
+    QTest::addRow("keys pressed before") << "12" << rollCode << false << "Edit1" << rollLine;
+    QTest::addRow("keypad, Num Lock off") << "" << rollCode << true << "Edit1" << rollLine;
+    QTest::addRow("keypad, Num Lock off, a button focused")
+        << "" << rollCode << true << "Button2" << rollLine;
+    QTest::addRow("listed as typed") << "" << "]A0123456789" << false << "Edit1"
+                                     << "Sleva = 1 Kč";
+}
+
+void KeysTest::listedCodeInOtherFormsIsFound()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, scanned);
+    QFETCH(bool, onKeypad);
+    QFETCH(QString, focused);
+    QFETCH(QString, line);
+    Checkout checkout;
+    checkout.data.writeLines(QStringLiteral("data.txt"),
+                             {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode,
+                              "Chléb kmínový", "39,90", "chleba.jpg", "]A0123456789", "Sleva",
+                              "1", "rohlik.bmp"});
+    signIn();
+    const QStringList receiptBefore = receipt();
+    if (!before.isEmpty()) {
+        scannerTypes(before);
+        tick(Form1->Timer1);
+        QTest::qWait(1100); // longer than the lookup delay
+    }
+    Form1->findChild<QWidget *>(focused)->setFocus(Qt::TabFocusReason);
+    if (onKeypad)
+        keypadTypesWithoutNumLock(scanned);
+    else
+        scannerTypes(scanned);
+    lookupsRun();
+
+    QCOMPARE(receipt(), receiptBefore + QStringList{line});
     QVERIFY(recorded().reports.isEmpty());
     QCOMPARE(Form1->Edit1->text(), QString());
 }
