@@ -11,6 +11,7 @@
 #include "platform/bindings.h"
 #include "platform/errorreport.h"
 #include "platform/labels.h"
+#include "platform/placement.h"
 #include "platform/receipt.h"
 #include "platform/scanfocus.h"
 #include "platform/window.h"
@@ -47,6 +48,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowM
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
+    keepOnScreen(this);
     Image1->loadFromFile(logoResource);
     BindEvents();
     keepScansInCodeField(this, Edit1, scanRules::watchThreshold + 1);
