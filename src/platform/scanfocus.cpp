@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QList>
+#include <QPushButton>
 #include <QSet>
 
 #include <optional>
