@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void require(bool holds, const std::string &what)
@@ -35,6 +36,13 @@ void writeWholeFile(const std::string &path, std::string_view bytes)
         }
         written += std::size_t(n);
     }
+    // Dated an hour back, as a file the shop saved earlier: a reader waits for a file that has
+    // only just changed, in case it is still being saved, and the checks would spend their time
+    // waiting.
+    timespec times[2] = {{0, UTIME_OMIT}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec -= 3600;
+    ::futimens(fd, times);
     ::close(fd);
 }
 
