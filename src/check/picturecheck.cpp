@@ -3,6 +3,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
+#include "datafiles/filename.h"
 #include "datafiles/picture.h"
 
 #include <QFileInfo>
@@ -66,7 +67,7 @@ void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
         picture.records > 1
             ? QStringLiteral(" (záznamů, které ho uvádějí: %1)").arg(picture.records)
             : QString();
-    const QString fullPath = folder_ + u'/' + picture.path;
+    const QString fullPath = resolveFileName(folder_ + u'/' + picture.path);
     QImage image;
     try {
         image = loadPicture(fullPath);
