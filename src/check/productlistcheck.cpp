@@ -1,5 +1,6 @@
 #include "check/productlistcheck.h"
 
+#include "check/listtext.h"
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
@@ -14,9 +15,12 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -25,59 +29,252 @@ constexpr qint64 linesPerProgressReport = qint64(1) << 16;
 
 enum Field { Code, Name, Price, Picture, FieldCount };
 
-// A field's name as the subject of a sentence, and as its object ("vezme ho jako cenu").
+// A field's name as the subject of a sentence, as its object ("vezme ho jako cenu"), and after
+// "s" ("řádek s cenou").
 const std::array<QString, FieldCount> fieldNames = {QStringLiteral("kód"), QStringLiteral("název"),
                                                     QStringLiteral("cena"),
                                                     QStringLiteral("obrázek")};
 const std::array<QString, FieldCount> fieldObjects = {
     QStringLiteral("kód"), QStringLiteral("název"), QStringLiteral("cenu"),
     QStringLiteral("obrázek")};
+const std::array<QString, FieldCount> fieldsWith = {
+    QStringLiteral("kódem"), QStringLiteral("názvem"), QStringLiteral("cenou"),
+    QStringLiteral("obrázkem")};
 
-// A record as the list's author meant it: four lines from a code line on. An empty line where a
-// code would stand lies between records, and the lookup passes over it like any line that does
-// not match; the last record may be cut short.
-struct Record {
-    qint64 firstLine = 0;
-    int lines = 0;
-    std::array<std::string, FieldCount> fields;
-
-    qint64 lineOf(int field) const { return firstLine + field; }
+struct ListLine {
+    qint64 number = 0;
+    std::string text;
 };
 
-using RecordVisitor = std::function<void(const Record &)>;
+// A record: a code line and the three lines the lookup takes after it when the code matches.
+// A record put together from a broken stretch may have an empty field (number 0).
+struct Record {
+    std::array<ListLine, FieldCount> fields;
 
-// Reads the list with the checkout's own reader and hands over each record in file order.
-void readRecords(const std::string &path, qint64 totalLines, const ProgressReport &progress,
-                 const RecordVisitor &visit)
-{
-    TextFile file(path);
-    Record record;
-    for (qint64 line = 1; !file.atEnd(); ++line) {
-        std::string text = file.readLine();
-        if (progress && line % linesPerProgressReport == 0)
-            progress(listFile, line, totalLines);
-        if (record.lines == 0 && text.empty())
-            continue;
-        if (record.lines == 0)
-            record.firstLine = line;
-        record.fields[record.lines++] = std::move(text);
-        if (record.lines == FieldCount) {
-            visit(record);
-            record.lines = 0;
-        }
+    qint64 firstLine() const { return fields[Code].number; }
+    const std::string &text(int field) const { return fields[field].text; }
+};
+
+// The lines of the list in file order, read with the checkout's own reader, with the next few
+// in view.
+class ListLines {
+public:
+    ListLines(const std::string &path, qint64 totalLines, const ProgressReport &progress)
+        : file_(path), totalLines_(totalLines), progress_(progress)
+    {
     }
-    if (record.lines > 0)
-        visit(record);
+
+    // The line `ahead` lines after the next one to take; nullptr past the end.
+    const ListLine *peek(std::size_t ahead)
+    {
+        while (size_ <= ahead && !file_.atEnd()) {
+            ring_[(first_ + size_) % window] = {++read_, file_.readLine()};
+            ++size_;
+            if (progress_ && read_ % linesPerProgressReport == 0)
+                progress_(listFile, read_, totalLines_);
+        }
+        return size_ > ahead ? &ring_[(first_ + ahead) % window] : nullptr;
+    }
+
+    bool atEnd() { return peek(0) == nullptr; }
+
+    ListLine take()
+    {
+        peek(0);
+        ListLine line = std::move(ring_[first_]);
+        first_ = (first_ + 1) % window;
+        --size_;
+        return line;
+    }
+
+private:
+    static constexpr std::size_t window = 8;
+
+    TextFile file_;
+    qint64 totalLines_;
+    const ProgressReport &progress_;
+    std::array<ListLine, window> ring_;
+    std::size_t first_ = 0;
+    std::size_t size_ = 0;
+    qint64 read_ = 0;
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
-QString shown(const std::string &bytes)
+bool isAsciiLetter(char c)
 {
-    return cp1250ToUnicode(bytes);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A picture name ends in an extension of letters ("rohlik.jpg", "napoje\cola.JPEG").
+bool looksLikePicture(const std::string &text)
+{
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return false;
+    std::size_t end = text.size();
+    while (end > dot + 1 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    const std::size_t length = end - dot - 1;
+    return length >= 1 && length <= 5 &&
+           std::all_of(text.begin() + std::ptrdiff_t(dot) + 1, text.begin() + std::ptrdiff_t(end),
+                       isAsciiLetter);
+}
+
+// An amount however it is written: digits with a few letters at most ("2,90", "1 299,00 Kč",
+// "8,594E+12"), whether or not the lookup converts it.
+bool looksLikePrice(const std::string &text)
+{
+    if (std::none_of(text.begin(), text.end(), isDigit) || looksLikePicture(text))
+        return false;
+    const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
+        return isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0xC0;
+    });
+    return letters <= 3;
+}
+
+bool isBlankOrControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F || byte == 0xA0;
 }
 
 bool scannable(const std::string &code)
 {
     return qsizetype(code.size()) > scanRules::watchThreshold;
+}
+
+// A line a scanner could send: long enough, without blanks, with digits.
+bool looksLikeCode(const std::string &text)
+{
+    return scannable(text) && std::none_of(text.begin(), text.end(), isBlankOrControl) &&
+           std::any_of(text.begin(), text.end(), isDigit);
+}
+
+// "8,594E+12": how a spreadsheet shows a long number in a column of numbers.
+bool isExponentForm(const std::string &text)
+{
+    const std::size_t e = text.find_first_of("Ee");
+    if (e == std::string::npos || e == 0 || e + 2 > text.size())
+        return false;
+    const auto mantissaChar = [](char c) { return isDigit(c) || c == ',' || c == '.'; };
+    const std::size_t exponentStart = text[e + 1] == '+' || text[e + 1] == '-' ? e + 2 : e + 1;
+    return isDigit(text.front()) &&
+           std::all_of(text.begin(), text.begin() + std::ptrdiff_t(e), mantissaChar) &&
+           exponentStart < text.size() &&
+           std::all_of(text.begin() + std::ptrdiff_t(exponentStart), text.end(), isDigit);
+}
+
+// What a record's code line may be, short or not: digits, no blanks, and no picture name.
+// A note or a heading has blanks or no digit, a name has blanks or letters alone.
+bool looksLikeRecordStart(const ListLine &line)
+{
+    const std::string &text = line.text;
+    return std::any_of(text.begin(), text.end(), isDigit) &&
+           std::none_of(text.begin(), text.end(), isBlankOrControl) && !looksLikePicture(text);
+}
+
+// An EAN-13 whose leading zero a spreadsheet dropped: twelve digits that make a valid EAN-13
+// after a "0".
+bool looksLikeEan13WithoutLeadingZero(const std::string &code)
+{
+    if (code.size() != 12 || !std::all_of(code.begin(), code.end(), isDigit))
+        return false;
+    const std::string ean = '0' + code;
+    int sum = 0;
+    for (std::size_t i = 0; i < 12; ++i)
+        sum += (ean[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10 == ean[12] - '0';
+}
+
+// A stretch of lines between records that the till finds no record in: a note, a heading, or a
+// record with a line too many, too few or empty. Its first few non-empty lines are kept.
+struct Stretch {
+    static constexpr std::size_t kept = 8;
+
+    std::vector<ListLine> lines;
+    qint64 nonEmpty = 0;
+    qint64 lastLine = 0;         // the last non-empty one
+    qint64 firstEmptyInside = 0; // an empty line between two non-empty ones
+    qint64 emptiesInside = 0;
+    bool endsFile = false;
+
+    void add(ListLine line)
+    {
+        if (line.text.empty()) {
+            if (pendingEmpties_++ == 0)
+                firstPendingEmpty_ = line.number;
+            return;
+        }
+        if (pendingEmpties_ > 0) {
+            if (firstEmptyInside == 0)
+                firstEmptyInside = firstPendingEmpty_;
+            emptiesInside += pendingEmpties_;
+            pendingEmpties_ = 0;
+        }
+        ++nonEmpty;
+        lastLine = line.number;
+        if (lines.size() < kept)
+            lines.push_back(std::move(line));
+    }
+
+    qint64 firstLine() const { return lines.front().number; }
+    qint64 span() const { return lastLine - firstLine() + 1; }
+
+private:
+    qint64 pendingEmpties_ = 0;
+    qint64 firstPendingEmpty_ = 0;
+};
+
+using RecordVisitor = std::function<void(const Record &)>;
+using StretchVisitor = std::function<void(const Stretch &)>;
+
+// Whether the lookup, finding a code at the next line, would take a record there: a name, a
+// price and a picture name follow it.
+bool recordStartsAt(ListLines &lines)
+{
+    const ListLine *picture = lines.peek(Picture);
+    return picture && !lines.peek(Code)->text.empty() && !lines.peek(Name)->text.empty() &&
+           looksLikePrice(lines.peek(Price)->text) && looksLikePicture(picture->text);
+}
+
+// A code line whose record does not follow, and then a name with a price and a picture after
+// it: the lookup would find a record at the name too, but the owner wrote one record with a line
+// too many.
+bool endsStretch(const Stretch &stretch, ListLines &lines)
+{
+    if (!recordStartsAt(lines))
+        return false;
+    return stretch.nonEmpty != 1 || !looksLikeRecordStart(stretch.lines.front()) ||
+           looksLikeRecordStart(*lines.peek(0));
+}
+
+// Reads the list as the lookup finds records in it: a record starts wherever a code line is
+// followed by a name, a price and a picture name, and the lines before the next such start that
+// belong to no record form a stretch. Empty lines between records are passed over, as the lookup
+// passes over them.
+void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch)
+{
+    while (!lines.atEnd()) {
+        if (lines.peek(0)->text.empty()) {
+            lines.take();
+        } else if (recordStartsAt(lines)) {
+            Record record;
+            for (ListLine &field : record.fields)
+                field = lines.take();
+            onRecord(record);
+        } else {
+            Stretch stretch;
+            do
+                stretch.add(lines.take());
+            while (!lines.atEnd() && !endsStretch(stretch, lines));
+            stretch.endsFile = lines.atEnd();
+            onStretch(stretch);
+        }
+    }
 }
 
 // Where a scannable code stands as a record's code line, and where the lookup last matched it on
@@ -122,33 +319,62 @@ private:
     std::unordered_map<std::string, CodePlace> places_;
 };
 
+// The bytes of a price with the thousands separators that `separator` leaves possible taken
+// out ("1 299,00" → "1299,00"), and the name of the separator; nothing when there is none.
+std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(const std::string &text,
+                                                                          char separator)
+{
+    const std::pair<char, const char *> candidates[] = {
+        {' ', "mezeru"}, {'\xA0', "nezlomitelnou mezeru"}, {'.', "tečku"}, {',', "čárku"}};
+    for (const auto &[thousands, name] : candidates) {
+        if (thousands == separator)
+            continue;
+        std::string plain;
+        bool between = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool grouping = text[i] == thousands && i > 0 && isDigit(text[i - 1]) &&
+                                  i + 3 < text.size() && isDigit(text[i + 1]) &&
+                                  isDigit(text[i + 2]) && isDigit(text[i + 3]);
+            if (grouping)
+                between = true;
+            else
+                plain += text[i];
+        }
+        if (between)
+            return std::pair{plain, QString::fromUtf8(name)};
+    }
+    return std::nullopt;
+}
+
 class ProductListCheck {
 public:
-    ProductListCheck(QChar separator, qint64 lines, PictureCheck &pictures, Findings &findings)
-        : separator_(separator), pictures_(pictures), findings_(findings),
-          codes_(lines / FieldCount)
+    ProductListCheck(const RegionalSettings &settings, qint64 lines, PictureCheck &pictures,
+                     Findings &findings)
+        : settings_(settings), pictures_(pictures), findings_(findings), codes_(lines / FieldCount)
     {
     }
 
     void checkRecord(const Record &record)
     {
         ++records_;
-        if (record.lines < FieldCount)
-            reportCutShort(record);
-        for (int field = Name; field < record.lines; ++field)
-            if (record.fields[field].empty())
-                findings_.error(
-                    listFile, record.lineOf(field),
-                    QStringLiteral(
-                        "prázdný řádek uvnitř záznamu z řádku %1: pokladna ho vezme jako %2 "
-                        "(přebývá-li, posune ostatní pole záznamu)")
-                        .arg(record.firstLine)
-                        .arg(fieldObjects[field]));
         checkCode(record);
-        if (record.lines > Price && !record.fields[Price].empty())
-            checkPrice(record.fields[Price], record.lineOf(Price));
-        if (record.lines > Picture && !record.fields[Picture].empty())
-            pictures_.addNamed(record.fields[Picture], record.lineOf(Picture));
+        if (!record.text(Price).empty())
+            checkPrice(record.fields[Price]);
+        if (!record.text(Picture).empty())
+            pictures_.addNamed(record.text(Picture), record.fields[Picture].number);
+    }
+
+    void checkStretch(const Stretch &stretch)
+    {
+        if (reportedAsExport(stretch) || reportedAsRecordWithEmptyLine(stretch) ||
+            reportedAsRecordWithExtraLine(stretch) || reportedAsRecordLackingLine(stretch))
+            return;
+        if (stretch.nonEmpty == FieldCount && stretch.emptiesInside == 0 &&
+            looksLikeRecordStart(stretch.lines.front())) {
+            checkRecord(recordOf(stretch.lines)); // its fields say what is wrong with it
+            return;
+        }
+        reportLinesOfNoRecord(stretch);
     }
 
     // The lookup compares every line it reads with the scanned code, except the three it takes
@@ -157,12 +383,12 @@ public:
     // lines after it.
     void checkOtherMatches(const Record &record)
     {
-        for (int field = Name; field < record.lines; ++field) {
-            const std::string &text = record.fields[field];
-            CodePlace *const place = text == record.fields[Code] ? nullptr : codes_.find(text);
+        for (int field = Name; field < FieldCount; ++field) {
+            const std::string &text = record.text(field);
+            CodePlace *const place = text == record.text(Code) ? nullptr : codes_.find(text);
             if (!place)
                 continue;
-            const qint64 line = record.lineOf(field);
+            const qint64 line = record.fields[field].number;
             if (place->lastMatch > 0 && line - place->lastMatch < FieldCount)
                 continue;
             place->lastMatch = line;
@@ -172,36 +398,238 @@ public:
                                "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
                                "cenu a obrázek")
                     .arg(fieldNames[field])
-                    .arg(record.firstLine)
-                    .arg(place->line));
+                    .arg(record.firstLine())
+                    .arg(place->line),
+                QStringLiteral("kód zároveň jiným řádkem"));
         }
     }
 
     qint64 records() const { return records_; }
 
 private:
-    void reportCutShort(const Record &record)
+    static Record recordOf(const std::vector<ListLine> &lines)
     {
-        QStringList missing;
-        for (int field = record.lines; field < FieldCount; ++field)
-            missing.append(fieldNames[field]);
-        findings_.error(listFile, record.firstLine,
-                        QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1")
-                            .arg(missing.join(u", ")));
+        Record record;
+        for (std::size_t field = 0; field < FieldCount && field < lines.size(); ++field)
+            record.fields[field] = lines[field];
+        return record;
+    }
+
+    // One product a line with its fields side by side, as a spreadsheet saves a sheet.
+    bool reportedAsExport(const Stretch &stretch)
+    {
+        for (const char separator : {';', '\t'}) {
+            const auto rows = std::count_if(
+                stretch.lines.begin(), stretch.lines.end(), [&](const ListLine &line) {
+                    return std::count(line.text.begin(), line.text.end(), separator) >= 2;
+                });
+            if (rows * 2 < qint64(stretch.lines.size()) || rows == 0)
+                continue;
+            findings_.error(
+                listFile, stretch.firstLine(),
+                QStringLiteral(
+                    "řádky %1 až %2 jsou export z tabulkového programu: jeden výrobek na řádek, "
+                    "pole oddělená %3. Pokladna čte každý výrobek ze čtyř řádků pod sebou (kód, "
+                    "název, cena, obrázek) a v těchto řádcích žádný nenajde; zapište seznam v "
+                    "tomto tvaru")
+                    .arg(stretch.firstLine())
+                    .arg(stretch.lastLine)
+                    .arg(separator == ';' ? QStringLiteral("středníkem")
+                                          : QStringLiteral("tabulátorem")),
+                QStringLiteral("export z tabulkového programu"));
+            return true;
+        }
+        return false;
+    }
+
+    // Four lines of a record with an empty line among them, or three with an empty line where
+    // the fourth would stand.
+    bool reportedAsRecordWithEmptyLine(const Stretch &stretch)
+    {
+        if (stretch.emptiesInside != 1 || !looksLikeRecordStart(stretch.lines.front()))
+            return false;
+        const qint64 place = stretch.firstEmptyInside - stretch.firstLine();
+        const bool blankField = stretch.nonEmpty == FieldCount - 1 && stretch.span() == FieldCount;
+        const bool lineTooMany = stretch.nonEmpty == FieldCount && stretch.span() == FieldCount + 1;
+        if (!blankField && !lineTooMany)
+            return false;
+        Record record = recordOf(stretch.lines);
+        if (blankField) {
+            for (const ListLine &line : stretch.lines)
+                record.fields[line.number - stretch.firstLine()] = line;
+            record.fields[place] = {stretch.firstEmptyInside, {}};
+        }
+        const QString text =
+            blankField ? QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1: pokladna ho "
+                                        "vezme jako %2; napište na něj %2, nebo záznam smažte")
+                       : QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1 přebývá: "
+                                        "pokladna ho vezme jako %2 a posune ostatní pole "
+                                        "záznamu; smažte ho");
+        findings_.error(listFile, stretch.firstEmptyInside,
+                        text.arg(stretch.firstLine()).arg(fieldObjects[place]),
+                        QStringLiteral("prázdný řádek v záznamu"));
+        checkRecord(record);
+        return true;
+    }
+
+    // Five lines where one of them, taken out, leaves a record. Which one is too many the shapes
+    // cannot always tell (a second name line), so the finding stands where the lookup first
+    // takes a line for what it is not.
+    bool reportedAsRecordWithExtraLine(const Stretch &stretch)
+    {
+        const std::vector<ListLine> &lines = stretch.lines;
+        if (stretch.nonEmpty != FieldCount + 1 || stretch.emptiesInside > 0 ||
+            !looksLikeRecordStart(lines.front()))
+            return false;
+        for (int extra = Name; extra < FieldCount; ++extra) {
+            std::vector<ListLine> rest = lines;
+            rest.erase(rest.begin() + extra);
+            if (!looksLikePrice(rest[Price].text) || !looksLikePicture(rest[Picture].text))
+                continue;
+            const int misread = looksLikePrice(lines[Price].text) ? Picture : Price;
+            findings_.error(listFile, lines[misread].number,
+                            QStringLiteral("záznam z řádku %1 má o řádek víc: pokladna vezme "
+                                           "jako %2 řádek „%3“ a posune ostatní pole; smažte "
+                                           "řádek, který přebývá")
+                                .arg(stretch.firstLine())
+                                .arg(fieldObjects[misread], visibleText(lines[misread].text)),
+                            QStringLiteral("řádek navíc v záznamu"));
+            checkRecord(recordOf(rest));
+            return true;
+        }
+        return false;
+    }
+
+    // Fewer than four lines from a code line on: a line deleted, or a record cut short at the end.
+    bool reportedAsRecordLackingLine(const Stretch &stretch)
+    {
+        const std::vector<ListLine> &lines = stretch.lines;
+        if (stretch.nonEmpty >= FieldCount || stretch.emptiesInside > 0 ||
+            (stretch.nonEmpty == 1 && !stretch.endsFile))
+            return false;
+        const int missing = missingField(lines);
+        if (missing == Code) {
+            findings_.error(listFile, stretch.firstLine(),
+                            QStringLiteral("řádky %1 až %2 jsou název, cena a obrázek bez kódu: "
+                                           "pokladna tento výrobek nikdy nenajde; doplňte kód")
+                                .arg(stretch.firstLine())
+                                .arg(stretch.lastLine),
+                            QStringLiteral("chybí řádek záznamu"));
+            return true;
+        }
+        if (!looksLikeRecordStart(lines.front()))
+            return false;
+        if (stretch.endsFile && (missing < 0 || missing == int(lines.size()))) {
+            QStringList fields;
+            for (std::size_t field = lines.size(); field < FieldCount; ++field)
+                fields.append(fieldNames[field]);
+            findings_.error(listFile, stretch.firstLine(),
+                            QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1")
+                                .arg(fields.join(u", ")),
+                            QStringLiteral("chybí řádek záznamu"));
+        } else if (missing > 0) {
+            // The line that stands where the missing one belongs, which the lookup takes for it.
+            const qint64 place =
+                missing < int(lines.size()) ? lines[missing].number : lines.back().number + 1;
+            findings_.error(
+                listFile, place,
+                QStringLiteral("záznamu z řádku %1 chybí řádek s %2: pokladna vezme jako %3 řádek "
+                               "%4 a posune ostatní pole; doplňte ho")
+                    .arg(stretch.firstLine())
+                    .arg(fieldsWith[missing], fieldObjects[missing])
+                    .arg(place),
+                QStringLiteral("chybí řádek záznamu"));
+        } else {
+            return false;
+        }
+        Record record;
+        for (std::size_t i = 0, field = 0; i < lines.size(); ++i, ++field) {
+            if (int(field) == missing)
+                ++field;
+            record.fields[field] = lines[i];
+        }
+        checkRecord(record);
+        return true;
+    }
+
+    // The field the lines lack, by what the lines after the code look like; -1 when it is not
+    // plain.
+    static int missingField(const std::vector<ListLine> &lines)
+    {
+        if (lines.size() == 3 && !looksLikeRecordStart(lines[0]) && looksLikePrice(lines[1].text) &&
+            looksLikePicture(lines[2].text))
+            return Code;
+        if (!looksLikeRecordStart(lines[0]))
+            return -1;
+        if (lines.size() == 3) {
+            if (looksLikePrice(lines[1].text) && looksLikePicture(lines[2].text))
+                return Name;
+            if (looksLikePicture(lines[2].text))
+                return Price;
+            if (looksLikePrice(lines[2].text))
+                return Picture;
+        }
+        if (lines.size() == 2 && looksLikePrice(lines[1].text))
+            return Picture;
+        return -1;
+    }
+
+    void reportLinesOfNoRecord(const Stretch &stretch)
+    {
+        const ListLine &first = stretch.lines.front();
+        const bool scannableCode =
+            std::any_of(stretch.lines.begin(), stretch.lines.end(),
+                        [](const ListLine &line) { return looksLikeCode(line.text); });
+        const bool one = stretch.nonEmpty == 1;
+        const QString what =
+            one ? QStringLiteral("řádek „%1“ nepatří k žádnému záznamu (kód, název, cena, obrázek)")
+                      .arg(visibleText(first.text))
+                : QStringLiteral("řádky %1 až %2 (neprázdných: %3) se nedají rozdělit na záznamy "
+                                 "po čtyřech řádcích (kód, název, cena, obrázek s příponou)")
+                      .arg(first.number)
+                      .arg(stretch.lastLine)
+                      .arg(stretch.nonEmpty);
+        const QString kind = QStringLiteral("řádky mimo záznamy");
+        if (scannableCode)
+            findings_.error(listFile, first.number,
+                            what + (one ? QStringLiteral(": načtení tohoto kódu vezme tři řádky "
+                                                         "za ním jako název, cenu a obrázek")
+                                        : QStringLiteral(": načtení kódu z nich vezme tři řádky "
+                                                         "za ním jako název, cenu a obrázek")),
+                            kind);
+        else
+            findings_.warning(listFile, first.number,
+                              what + (one ? QStringLiteral(": pokladna ho přeskočí, ale poznámky "
+                                                           "a nadpisy do seznamu nepatří")
+                                          : QStringLiteral(": pokladna je přeskočí, ale poznámky "
+                                                           "a nadpisy do seznamu nepatří")),
+                              kind);
     }
 
     void checkCode(const Record &record)
     {
-        const std::string &text = record.fields[Code];
-        const qint64 line = record.firstLine;
+        const std::string &text = record.text(Code);
+        const qint64 line = record.firstLine();
+        if (isExponentForm(text)) {
+            findings_.error(
+                listFile, line,
+                QStringLiteral("kód „%1“ je číslo v exponenciálním tvaru, jak ho zapíše "
+                               "tabulkový program: čtečka pošle všechny číslice kódu a ty se s ním "
+                               "nikdy neshodují; naformátujte sloupec kódů jako text a zapište "
+                               "kódy znovu celé")
+                    .arg(visibleText(text)),
+                QStringLiteral("kód v exponenciálním tvaru"));
+            return;
+        }
         if (!scannable(text)) {
             findings_.error(
                 listFile, line,
                 QStringLiteral(
                     "kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
                     "%3 znaků")
-                    .arg(shown(text), QString::number(text.size()),
-                         QString::number(scanRules::watchThreshold + 1)));
+                    .arg(visibleText(text), QString::number(text.size()),
+                         QString::number(scanRules::watchThreshold + 1)),
+                QStringLiteral("krátký kód"));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')
@@ -209,43 +637,83 @@ private:
                 listFile, line,
                 QStringLiteral("kód „%1“ má mezeru na začátku nebo na konci: načtený kód se s ním "
                                "nikdy neshoduje")
-                    .arg(shown(text)));
+                    .arg(visibleText(text)),
+                QStringLiteral("mezera v kódu"));
+        else if (const QString invisible = invisibleCharacterIn(text); !invisible.isEmpty())
+            findings_.error(listFile, line,
+                            QStringLiteral("kód „%1“ obsahuje %2: načtený kód se s ním nikdy "
+                                           "neshoduje; smažte ho")
+                                .arg(visibleText(text), invisible),
+                            QStringLiteral("neviditelný znak v kódu"));
+        else if (looksLikeEan13WithoutLeadingZero(text))
+            findings_.warning(
+                listFile, line,
+                QStringLiteral("kód %1 má 12 číslic a vypadá jako kód EAN-13 bez úvodní nuly "
+                               "(tabulkový program ji smaže): posílá-li čtečka 0%1, nenajde se")
+                    .arg(visibleText(text)),
+                QStringLiteral("kód bez úvodní nuly"));
         const auto [place, added] = codes_.add(text, line);
         if (!added)
             findings_.warning(
                 listFile, line,
                 QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
                                "každý záznam a platí cena toho posledního")
-                    .arg(shown(text), QString::number(place.line)));
+                    .arg(visibleText(text), QString::number(place.line)),
+                QStringLiteral("kód uveden víckrát"));
     }
 
-    void checkPrice(const std::string &text, qint64 line)
+    void checkPrice(const ListLine &price)
     {
-        const QString amount = shown(text);
-        if (parses(amount, separator_))
+        if (parses(price.text, settings_.decimalSeparator))
             return;
-        const QChar other = separator_ == u',' ? u'.' : u',';
-        const QString reason =
-            parses(amount, other)
-                ? QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“")
-                      .arg(other)
-                      .arg(separator_)
-                : QStringLiteral("pokladna ji nepřevede na číslo");
-        findings_.error(listFile, line,
-                        QStringLiteral("cena „%1“ není číslo: %2").arg(amount, reason));
+        findings_.error(listFile, price.number,
+                        QStringLiteral("cena „%1“ není číslo: %2")
+                            .arg(visibleText(price.text), whyNoNumber(price.text)),
+                        QStringLiteral("cena není číslo"));
     }
 
-    static bool parses(const QString &amount, QChar separator)
+    QString whyNoNumber(const std::string &text) const
     {
+        const QChar separator = settings_.decimalSeparator;
+        const char separatorByte = char(separator.unicode());
+        if (const auto plain = withoutThousandsSeparators(text, separatorByte);
+            plain && parses(plain->first, separator))
+            return QStringLiteral("%1 jako oddělovač tisíců pokladna nepřijme; napište „%2“")
+                .arg(plain->second, visibleText(plain->first));
+        if (const QString invisible = invisibleCharacterIn(text); !invisible.isEmpty())
+            return QStringLiteral("obsahuje %1; smažte ho").arg(invisible);
+        const QChar other = separator == u',' ? u'.' : u',';
+        if (parses(text, other)) {
+            const QString origin =
+                settings_.origin.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" (regionální nastavení podle %1)").arg(settings_.origin);
+            return QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“%3")
+                .arg(other)
+                .arg(separator)
+                .arg(origin);
+        }
+        return QStringLiteral("pokladna ji nepřevede na číslo");
+    }
+
+    static bool parses(const std::string &text, QChar separator)
+    {
+        // Most prices are digits and one separator, which always convert.
+        const char separatorByte = char(separator.unicode());
+        const auto digits = std::count_if(text.begin(), text.end(), isDigit);
+        const auto separators = std::count(text.begin(), text.end(), separatorByte);
+        if (separator.unicode() < 0x80 && digits > 0 && separators <= 1 &&
+            std::size_t(digits + separators) == text.size())
+            return true;
         try {
-            amountToNumber(amount, separator);
+            amountToNumber(cp1250ToUnicode(text), separator);
             return true;
         } catch (const DataError &) {
             return false;
         }
     }
 
-    const QChar separator_;
+    const RegionalSettings settings_;
     PictureCheck &pictures_;
     Findings &findings_;
     CodeIndex codes_;
@@ -254,8 +722,8 @@ private:
 
 } // namespace
 
-qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCheck &pictures,
-                        Findings &findings, const ProgressReport &progress)
+qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
+                        PictureCheck &pictures, Findings &findings, const ProgressReport &progress)
 {
     const QString path = folder + u'/' + listFile;
     const std::string localPath = QFile::encodeName(path).toStdString();
@@ -268,11 +736,19 @@ qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCh
                            : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
         return 0;
     }
-    const qint64 lines = checkStoredText(path, listFile, findings);
-    ProductListCheck check(decimalSeparator, lines, pictures, findings);
-    readRecords(localPath, lines, progress,
-                [&](const Record &record) { check.checkRecord(record); });
-    readRecords(localPath, lines, {},
-                [&](const Record &record) { check.checkOtherMatches(record); });
+    const StoredText stored = checkStoredText(path, listFile, findings);
+    if (!stored.readAsLines)
+        return 0;
+    ProductListCheck check(settings, stored.lines, pictures, findings);
+    {
+        ListLines lines(localPath, stored.lines, progress);
+        readList(
+            lines, [&](const Record &record) { check.checkRecord(record); },
+            [&](const Stretch &stretch) { check.checkStretch(stretch); });
+    }
+    ListLines lines(localPath, stored.lines, {});
+    readList(
+        lines, [&](const Record &record) { check.checkOtherMatches(record); },
+        [](const Stretch &) {});
     return check.records();
 }

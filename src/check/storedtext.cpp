@@ -19,7 +19,7 @@ bool isBlank(char c)
 
 // Reads the file a chunk at a time and keeps what the findings need of the text before the first
 // Ctrl-Z, and whether anything but blanks follows that Ctrl-Z.
-class StoredText {
+class StoredBytes {
 public:
     void take(const char *bytes, qint64 size)
     {
@@ -39,8 +39,32 @@ public:
         }
     }
 
-    void report(const QString &file, Findings &findings)
+    // Whether the checkout reads the lines as they were written.
+    bool report(const QString &file, Findings &findings)
     {
+        if (utf16_) {
+            findings.error(
+                file, 1,
+                QStringLiteral("soubor je uložen v UTF-16 (v Poznámkovém bloku „Unicode“): "
+                               "pokladna v něm nenajde žádný kód; uložte ho v kódování ANSI "
+                               "(Windows-1250)"));
+            return false;
+        }
+        if (lineFeeds_ == 0 && loneCarriageReturns_ > 0) {
+            findings.error(
+                file, 1,
+                QStringLiteral("řádky končí jen znakem CR (bez LF), jak je ukládají staré "
+                               "programy pro Mac: pokladna přečte jen první řádek; uložte "
+                               "soubor s konci řádků Windows (CR LF)"));
+            return false;
+        }
+        if (loneCarriageReturns_ > 0)
+            findings.error(
+                file, firstLoneCarriageReturnLine_,
+                QStringLiteral("znak CR bez LF uprostřed řádku: pokladna z řádku přečte jen "
+                               "text před ním, zbytek až do konce řádku přeskočí (takových "
+                               "míst v souboru: %1)")
+                    .arg(loneCarriageReturns_));
         if (byteOrderMark_)
             findings.error(
                 file, 1,
@@ -58,6 +82,7 @@ public:
                 file, endOfTextLine_,
                 QStringLiteral(
                     "znak Ctrl-Z ukončí text: co stojí za ním, pokladna nikdy nepřečte"));
+        return true;
     }
 
     qint64 lines() const { return lineFeeds_ + (lastByte_ && *lastByte_ != '\n' ? 1 : 0); }
@@ -69,8 +94,40 @@ private:
         const QByteArrayView start(bytes, size);
         if (start.startsWith("\xEF\xBB\xBF"))
             byteOrderMark_ = "UTF-8";
-        else if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
-            byteOrderMark_ = "UTF-16";
+        utf16_ = start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") || mostlyUtf16(start);
+    }
+
+    // Text of the Latin letters in UTF-16 without a byte-order mark: every other byte is zero.
+    static bool mostlyUtf16(QByteArrayView start)
+    {
+        const qsizetype sample = std::min<qsizetype>(start.size(), 4096) & ~qsizetype(1);
+        qsizetype zeros[2] = {0, 0};
+        for (qsizetype i = 0; i < sample; ++i)
+            zeros[i % 2] += start[i] == 0 ? 1 : 0;
+        return sample >= 8 && std::max(zeros[0], zeros[1]) * 4 > sample;
+    }
+
+    // A CR not followed by LF ends the line's text for the checkout, which then skips to the
+    // next LF.
+    void countLoneCarriageReturns(const char *bytes, qint64 size)
+    {
+        if (carriageReturnAtEnd_ && bytes[0] != '\n')
+            noteLoneCarriageReturn(lineFeeds_);
+        carriageReturnAtEnd_ = false;
+        for (const char *cr = bytes; (cr = static_cast<const char *>(
+                                          std::memchr(cr, '\r', std::size_t(bytes + size - cr))));
+             ++cr) {
+            if (cr + 1 == bytes + size)
+                carriageReturnAtEnd_ = true;
+            else if (cr[1] != '\n')
+                noteLoneCarriageReturn(lineFeeds_ + std::count(bytes, cr, '\n'));
+        }
+    }
+
+    void noteLoneCarriageReturn(qint64 lineFeedsBefore)
+    {
+        if (loneCarriageReturns_++ == 0)
+            firstLoneCarriageReturnLine_ = lineFeedsBefore + 1;
     }
 
     void takeText(const char *bytes, qint64 size)
@@ -78,6 +135,7 @@ private:
         if (size == 0)
             return;
         lastByte_ = bytes[size - 1];
+        countLoneCarriageReturns(bytes, size);
         if (!firstNonAsciiLine_) {
             const char *nonAscii =
                 std::find_if(bytes, bytes + size, [](char c) { return (c & 0x80) != 0; });
@@ -93,6 +151,10 @@ private:
 
     bool atStart_ = true;
     const char *byteOrderMark_ = nullptr;
+    bool utf16_ = false;
+    qint64 loneCarriageReturns_ = 0;
+    qint64 firstLoneCarriageReturnLine_ = 0;
+    bool carriageReturnAtEnd_ = false;
     qint64 lineFeeds_ = 0;
     std::optional<char> lastByte_;
     qint64 firstNonAsciiLine_ = 0;
@@ -103,15 +165,15 @@ private:
 
 } // namespace
 
-qint64 checkStoredText(const QString &path, const QString &file, Findings &findings)
+StoredText checkStoredText(const QString &path, const QString &file, Findings &findings)
 {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
-        return 0;
-    StoredText text;
+        return {};
+    StoredBytes text;
     QByteArray chunk(chunkSize, Qt::Uninitialized);
     for (qint64 count; (count = input.read(chunk.data(), chunkSize)) > 0;)
         text.take(chunk.constData(), count);
-    text.report(file, findings);
-    return text.lines();
+    const bool readAsLines = text.report(file, findings);
+    return {text.lines(), readAsLines};
 }
