@@ -1,5 +1,6 @@
 #include "check/productlistcheck.h"
 
+#include "check/codeindex.h"
 #include "check/listtext.h"
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -277,48 +277,6 @@ void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisi
     }
 }
 
-// Where a scannable code stands as a record's code line, and where the lookup last matched it on
-// another record's line.
-struct CodePlace {
-    qint64 line;
-    qint64 lastMatch = 0;
-};
-
-// The codes of the list by their text. Most lines are no code, and a hash table of a million codes
-// is slow to ask: the first byte and the length of every code are kept too, which turn away most
-// other lines before the table is asked.
-class CodeIndex {
-public:
-    explicit CodeIndex(qint64 expectedCodes) { places_.reserve(std::size_t(expectedCodes)); }
-
-    // The place of the code, and whether it was new.
-    std::pair<CodePlace &, bool> add(const std::string &code, qint64 line)
-    {
-        shapes_.set(shapeOf(code));
-        const auto [found, added] = places_.try_emplace(code, CodePlace{line});
-        return {found->second, added};
-    }
-
-    CodePlace *find(const std::string &text)
-    {
-        if (text.empty() || !shapes_.test(shapeOf(text)))
-            return nullptr;
-        const auto found = places_.find(text);
-        return found == places_.end() ? nullptr : &found->second;
-    }
-
-private:
-    static constexpr std::size_t lengths = 64; // longer texts share the last length
-
-    static std::size_t shapeOf(const std::string &text)
-    {
-        return std::min(text.size(), lengths - 1) * 256 + static_cast<unsigned char>(text.front());
-    }
-
-    std::bitset<lengths * 256> shapes_;
-    std::unordered_map<std::string, CodePlace> places_;
-};
-
 // The bytes of a price with the thousands separators that `separator` leaves possible taken
 // out ("1 299,00" → "1299,00"), and the name of the separator; nothing when there is none.
 std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(const std::string &text,
@@ -350,7 +308,10 @@ class ProductListCheck {
 public:
     ProductListCheck(const RegionalSettings &settings, qint64 lines, PictureCheck &pictures,
                      Findings &findings)
-        : settings_(settings), pictures_(pictures), findings_(findings), codes_(lines / FieldCount)
+        : settings_(settings), pictures_(pictures), findings_(findings),
+          codes_(lines / FieldCount, [this](std::string_view code, qint64 line, qint64 first) {
+              reportRepeatedCode(code, line, first);
+          })
     {
     }
 
@@ -358,6 +319,9 @@ public:
     {
         ++records_;
         checkCode(record);
+        for (int field = Name; field < FieldCount; ++field)
+            if (scannable(record.text(field)))
+                fieldShapes_.add(record.text(field));
         if (!record.text(Price).empty())
             checkPrice(record.fields[Price]);
         if (!record.text(Picture).empty())
@@ -377,6 +341,15 @@ public:
         reportLinesOfNoRecord(stretch);
     }
 
+    // Whether a name, price or picture line read so far may equal a code: in most lists no
+    // such line has the length and the first byte of any code, and the lines need not be read
+    // again.
+    bool mayHaveOtherMatches()
+    {
+        codes_.finish();
+        return codes_.shapes().meets(fieldShapes_);
+    }
+
     // The lookup compares every line it reads with the scanned code, except the three it takes
     // after a match: a record's own fields are never compared with its code, but a code that
     // equals another record's name, price or picture line matches there too and takes the three
@@ -385,13 +358,14 @@ public:
     {
         for (int field = Name; field < FieldCount; ++field) {
             const std::string &text = record.text(field);
-            CodePlace *const place = text == record.text(Code) ? nullptr : codes_.find(text);
-            if (!place)
+            const qint64 codeLine = text == record.text(Code) ? 0 : codes_.find(text);
+            if (codeLine == 0)
                 continue;
             const qint64 line = record.fields[field].number;
-            if (place->lastMatch > 0 && line - place->lastMatch < FieldCount)
+            qint64 &lastMatch = lastMatches_[codeLine];
+            if (lastMatch > 0 && line - lastMatch < FieldCount)
                 continue;
-            place->lastMatch = line;
+            lastMatch = line;
             findings_.warning(
                 listFile, line,
                 QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
@@ -399,7 +373,7 @@ public:
                                "cenu a obrázek")
                     .arg(fieldNames[field])
                     .arg(record.firstLine())
-                    .arg(place->line),
+                    .arg(codeLine),
                 QStringLiteral("kód zároveň jiným řádkem"));
         }
     }
@@ -652,14 +626,17 @@ private:
                                "(tabulkový program ji smaže): posílá-li čtečka 0%1, nenajde se")
                     .arg(visibleText(text)),
                 QStringLiteral("kód bez úvodní nuly"));
-        const auto [place, added] = codes_.add(text, line);
-        if (!added)
-            findings_.warning(
-                listFile, line,
-                QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
-                               "každý záznam a platí cena toho posledního")
-                    .arg(visibleText(text), QString::number(place.line)),
-                QStringLiteral("kód uveden víckrát"));
+        codes_.add(text, line);
+    }
+
+    void reportRepeatedCode(std::string_view code, qint64 line, qint64 first)
+    {
+        findings_.warning(
+            listFile, line,
+            QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
+                           "každý záznam a platí cena toho posledního")
+                .arg(visibleText(code), QString::number(first)),
+            QStringLiteral("kód uveden víckrát"));
     }
 
     void checkPrice(const ListLine &price)
@@ -705,18 +682,15 @@ private:
         if (separator.unicode() < 0x80 && digits > 0 && separators <= 1 &&
             std::size_t(digits + separators) == text.size())
             return true;
-        try {
-            amountToNumber(cp1250ToUnicode(text), separator);
-            return true;
-        } catch (const DataError &) {
-            return false;
-        }
+        return amountValue(cp1250ToUnicode(text), separator).has_value();
     }
 
     const RegionalSettings settings_;
     PictureCheck &pictures_;
     Findings &findings_;
     CodeIndex codes_;
+    TextShapes fieldShapes_; // of the scannable name, price and picture lines
+    std::unordered_map<qint64, qint64> lastMatches_; // where a code's line last matched elsewhere
     qint64 records_ = 0;
 };
 
@@ -746,6 +720,8 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
             lines, [&](const Record &record) { check.checkRecord(record); },
             [&](const Stretch &stretch) { check.checkStretch(stretch); });
     }
+    if (!check.mayHaveOtherMatches())
+        return check.records();
     ListLines lines(localPath, stored.lines, {});
     readList(
         lines, [&](const Record &record) { check.checkOtherMatches(record); },
