@@ -32,6 +32,8 @@ CodeIndex::CodeIndex(qint64 expectedCodes, RepeatReport onRepeat)
     : slots_(tableSizeFor(expectedCodes)), onRepeat_(std::move(onRepeat))
 {
     codes_.reserve(std::size_t(expectedCodes));
+    // Growing the string would copy every code again at each doubling.
+    texts_.reserve(std::size_t(expectedCodes) * 16);
     batch_.reserve(batchSize);
 }
 
