@@ -1,8 +1,5 @@
 #include "check/codeindex.h"
 
-#include <algorithm>
-#include <functional>
-
 namespace {
 
 constexpr int lengthBits = 24;
@@ -17,16 +14,12 @@ std::size_t tableSizeFor(qint64 codes)
     return size;
 }
 
-} // namespace
-
-// The hash in the upper 48 bits, the length (up to 255) and the first byte in the lower 16.
-CodeIndex::Fingerprint CodeIndex::fingerprintOf(std::string_view text)
+std::uint32_t checkOf(std::uint64_t hash)
 {
-    const std::uint64_t hash = std::hash<std::string_view>{}(text);
-    const std::uint64_t length = std::min<std::size_t>(text.size(), 255);
-    const std::uint64_t first = text.empty() ? 0 : static_cast<unsigned char>(text.front());
-    return (hash << 16) | (length << 8) | first;
+    return std::uint32_t(hash >> 32);
 }
+
+} // namespace
 
 CodeIndex::CodeIndex(qint64 expectedCodes, RepeatReport onRepeat)
     : slots_(tableSizeFor(expectedCodes)), onRepeat_(std::move(onRepeat))
@@ -37,18 +30,23 @@ CodeIndex::CodeIndex(qint64 expectedCodes, RepeatReport onRepeat)
     batch_.reserve(batchSize);
 }
 
+std::uint64_t CodeIndex::hashOf(std::string_view text)
+{
+    return std::hash<std::string_view>{}(text);
+}
+
 std::string_view CodeIndex::textOf(const Code &code) const
 {
     return std::string_view(texts_).substr(code.place >> lengthBits, code.place & lengthMask);
 }
 
-std::size_t CodeIndex::slotOf(std::string_view text, Fingerprint fingerprint) const
+std::size_t CodeIndex::slotOf(std::string_view text, std::uint64_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = (fingerprint >> 16) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot &candidate = slots_[slot];
         if (candidate.code == 0 ||
-            (candidate.fingerprint == fingerprint && textOf(codes_[candidate.code - 1]) == text))
+            (candidate.check == checkOf(hash) && textOf(codes_[candidate.code - 1]) == text))
             return slot;
     }
 }
@@ -73,21 +71,21 @@ void CodeIndex::takeBatch()
     if ((codes_.size() + batch_.size()) * 2 > slots_.size())
         grow();
     const std::size_t mask = slots_.size() - 1;
-    Fingerprint fingerprints[batchSize];
+    std::uint64_t hashes[batchSize];
     for (std::size_t i = 0; i < batch_.size(); ++i) {
-        fingerprints[i] = fingerprintOf(textOf(batch_[i]));
-        __builtin_prefetch(&slots_[(fingerprints[i] >> 16) & mask]);
+        hashes[i] = hashOf(textOf(batch_[i]));
+        __builtin_prefetch(&slots_[hashes[i] & mask]);
     }
     for (std::size_t i = 0; i < batch_.size(); ++i) {
         const std::string_view code = textOf(batch_[i]);
-        const std::size_t slot = slotOf(code, fingerprints[i]);
+        const std::size_t slot = slotOf(code, hashes[i]);
         if (slots_[slot].code != 0) {
             onRepeat_(code, batch_[i].line, codes_[slots_[slot].code - 1].line);
             continue;
         }
         shapes_.add(code);
         codes_.push_back(batch_[i]);
-        slots_[slot] = {fingerprints[i], std::uint32_t(codes_.size())};
+        slots_[slot] = {checkOf(hashes[i]), std::uint32_t(codes_.size())};
     }
     batch_.clear();
 }
@@ -96,21 +94,21 @@ qint64 CodeIndex::find(std::string_view text) const
 {
     if (!shapes_.mayHold(text))
         return 0;
-    const std::uint32_t code = slots_[slotOf(text, fingerprintOf(text))].code;
+    const std::uint32_t code = slots_[slotOf(text, hashOf(text))].code;
     return code == 0 ? 0 : codes_[code - 1].line;
 }
 
+// More codes than the list's lines promised: each one's slot is found anew in a table twice
+// the size.
 void CodeIndex::grow()
 {
-    std::vector<Slot> old(slots_.size() * 2);
-    slots_.swap(old);
+    slots_.assign(slots_.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
-    for (const Slot &filled : old) {
-        if (filled.code == 0)
-            continue;
-        std::size_t slot = (filled.fingerprint >> 16) & mask;
+    for (std::uint32_t index = 1; index <= codes_.size(); ++index) {
+        const std::uint64_t hash = hashOf(textOf(codes_[index - 1]));
+        std::size_t slot = hash & mask;
         while (slots_[slot].code != 0)
             slot = (slot + 1) & mask;
-        slots_[slot] = filled;
+        slots_[slot] = {checkOf(hash), index};
     }
 }

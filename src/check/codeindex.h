@@ -33,19 +33,15 @@ private:
 };
 
 // The scannable codes of a product list, each with the line it stands on, for a million codes in
-// little memory: the texts lie end to end in one string, and a table of indices finds them by a
-// fingerprint of their text. A fingerprint holds a hash with the text's length and first byte,
-// which, with the shapes of all codes, turn away most lines that are no code before the table is
-// asked.
+// little memory: the texts lie end to end in one string, and an open table of small slots finds
+// them by a hash of their text. The shapes of all codes turn away most lines that are no code
+// before the table is asked.
 //
-// With a million codes nearly every slot of the table asked for is far from the last one, and
-// waiting for memory would be most of the check's time: codes are therefore taken into the
-// table in batches, whose slots are fetched together.
+// With a million codes nearly every slot asked for is far from the last one, and waiting for
+// memory would be most of the check's time: codes are therefore taken into the table in
+// batches, whose slots are fetched together.
 class CodeIndex {
 public:
-    using Fingerprint = std::uint64_t;
-    static Fingerprint fingerprintOf(std::string_view text);
-
     // A code added again, with the line it was first added on.
     using RepeatReport = std::function<void(std::string_view code, qint64 line, qint64 first)>;
 
@@ -55,7 +51,7 @@ public:
     // time finish() returns at the latest. A code longer than a line of any real list is not
     // kept.
     void add(std::string_view code, qint64 line);
-    // Takes in what add() has kept back; find() and mayHold() need it.
+    // Takes in what add() has kept back; find() and shapes() need it.
     void finish();
     // The line of the code, 0 when it is not there.
     qint64 find(std::string_view text) const;
@@ -66,17 +62,17 @@ private:
         qint64 line;
         std::uint64_t place; // the offset in texts_, shifted left by 24, and the length
     };
-    // A slot holds the fingerprint itself, so that asking for a text that is not there reads
-    // one place of memory: with a million codes, every other one is far away.
+    // Half the hash in the slot tells nearly every other code apart without reading it.
     struct Slot {
-        Fingerprint fingerprint = 0;
+        std::uint32_t check = 0;
         std::uint32_t code = 0; // an index into codes_ plus one; 0 for an empty slot
     };
 
+    static std::uint64_t hashOf(std::string_view text);
     std::string_view textOf(const Code &code) const;
-    void takeBatch();
     // The slot of the text: the one that holds it, or the empty one where it would go.
-    std::size_t slotOf(std::string_view text, Fingerprint fingerprint) const;
+    std::size_t slotOf(std::string_view text, std::uint64_t hash) const;
+    void takeBatch();
     void grow();
 
     TextShapes shapes_;
