@@ -238,21 +238,21 @@ const std::vector<BrokenFolder> &brokenFolders()
            "uvádějí: 2"}},
          1},
         {"note line between records",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList(
                  [](auto &lines) { lines.insert(lines.begin() + 4, "--- N\xE1poje ---"); });
          },
          {{warning, list, 5, "řádek „--- Nápoje ---“ nepatří k žádnému záznamu", "přeskočí"}},
          0},
         {"code line without its record",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList(
                  [](auto &lines) { lines.insert(lines.begin() + 4, "8594001029999"); });
          },
          {{error, list, 5, "řádek „8594001029999“ nepatří k žádnému záznamu", "tři řádky za ním"}},
          1},
         {"empty line too many inside a record",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines.insert(lines.begin() + 6, ""); });
          },
          {{error, list, 7,
@@ -260,7 +260,7 @@ const std::vector<BrokenFolder> &brokenFolders()
            "jako cenu"}},
          1},
         {"line too many inside a record",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines.insert(lines.begin() + 6, "bez lepku"); });
          },
          {{error, list, 7,
@@ -268,7 +268,7 @@ const std::vector<BrokenFolder> &brokenFolders()
            "lepku“"}},
          1},
         {"name line deleted",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines.erase(lines.begin() + 5); });
          },
          {{error, list, 6,
@@ -276,13 +276,13 @@ const std::vector<BrokenFolder> &brokenFolders()
            "řádek 6"}},
          1},
         {"price line deleted",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines.erase(lines.begin() + 6); });
          },
          {{error, list, 7, "záznamu z řádku 5 chybí řádek s cenou"}},
          1},
         {"picture line deleted",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines.erase(lines.begin() + 7); });
          },
          {{error, list, 8,
@@ -290,13 +290,13 @@ const std::vector<BrokenFolder> &brokenFolders()
            "obrázek řádek 8"}},
          1},
         {"code line deleted",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines.erase(lines.begin() + 4); });
          },
          {{error, list, 5, "řádky 5 až 7 jsou název, cena a obrázek bez kódu"}},
          1},
         {"codes in exponent form",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[0] = lines[4] = lines[8] = "8,594E+12"; });
          },
          {{error, list, 1, "kód „8,594E+12“ je číslo v exponenciálním tvaru", "jako text"},
@@ -304,17 +304,17 @@ const std::vector<BrokenFolder> &brokenFolders()
           {error, list, 9, "exponenciálním tvaru"}},
          1},
         {"twelve digits of an EAN-13 without its leading zero",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[4] = "012345678905"; });
          },
          {{warning, list, 5, "kód 012345678905 má 12 číslic", "posílá-li čtečka 0012345678905"}},
          0},
         {"tab after a code",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[4] += "\t"; }); },
+         [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines[4] += "\t"; }); },
          {{error, list, 5, "kód „8594001021014␉“ obsahuje tabulátor"}},
          1},
         {"control character in a code",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) {
                  lines[4] = "85940010\x01"
                             "21014";
@@ -323,18 +323,18 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 5, "kód „85940010␁21014“ obsahuje řídicí znak 0x01"}},
          1},
         {"tab after a price",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[6] += "\t"; }); },
+         [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines[6] += "\t"; }); },
          {{error, list, 7, "cena „39,90␉“ není číslo: obsahuje tabulátor"}},
          1},
         {"space as thousands separator",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[6] = "1 299,00"; });
          },
          {{error, list, 7, "cena „1 299,00“ není číslo: mezeru jako oddělovač tisíců",
            "„1299,00“"}},
          1},
         {"no-break space as thousands separator",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) {
                  lines[6] = "1\xA0"
                             "299,00";
@@ -343,27 +343,27 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 7, "nezlomitelnou mezeru jako oddělovač tisíců"}},
          1},
         {"point as thousands separator",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[6] = "1.299,00"; });
          },
          {{error, list, 7, "tečku jako oddělovač tisíců"}},
          1},
         {"lines ended by CR alone",
-         [](const DataFolder &folder) { folder.write("data.txt", joined(soundList(), "\r")); },
+         [](const SoundFolder &folder) { folder.write("data.txt", joined(soundList(), "\r")); },
          {{error, list, 1, "řádky končí jen znakem CR"}},
          1},
         {"list saved as UTF-16",
-         [](const DataFolder &folder) { folder.write("data.txt", inUtf16(joined(soundList()))); },
+         [](const SoundFolder &folder) { folder.write("data.txt", inUtf16(joined(soundList()))); },
          {{error, list, 1, "UTF-16"}},
          1},
         {"list saved as UTF-16 without a byte-order mark",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("data.txt", inUtf16(joined(soundList())).substr(2));
          },
          {{error, list, 1, "UTF-16"}},
          1},
         {"spreadsheet export with semicolons",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("data.txt", joined({"K\xF3d;N\xE1zev;Cena;Obr\xE1zek",
                                               "8594001021007;Rohl\xEDk;2,90;rohlik.jpg",
                                               "8594001021014;Chl\xE9"
@@ -373,7 +373,7 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 1, "řádky 1 až 4 jsou export z tabulkového programu", "středníkem"}},
          1},
         {"spreadsheet export with tabs",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("data.txt", joined({"8594001021007\tRohl\xEDk\t2,90\trohlik.jpg",
                                               "8594001021014\tChl\xE9"
                                               "b\t39,90\tchleba.jpg"}));
@@ -381,7 +381,7 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 1, "export z tabulkového programu", "tabulátorem"}},
          1},
         {"pictures named in another case and with a backslash",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              QDir().mkpath(folder.path("obrazky/napoje"));
              QFile::rename(folder.path("obrazky/chleba.jpg"),
                            folder.path("obrazky/napoje/chleba.jpg"));
@@ -393,7 +393,7 @@ const std::vector<BrokenFolder> &brokenFolders()
          {},
          0},
         {"two pictures whose names differ only in case",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              QFile::copy(folder.path("obrazky/rohlik.jpg"), folder.path("obrazky/ROHLIK.jpg"));
              folder.writeList([](auto &lines) { lines[3] = "Rohlik.jpg"; });
          },
@@ -514,7 +514,7 @@ TEST(FolderCheck, FindsEachFaultOfALongListOnceAtItsLine)
     lines.erase(lines.begin() + 4 * 799 + 2);                 // the price of record 800
     lines.insert(lines.begin() + 4 * 499 + 2, "");            // into record 500, after its name
     lines.insert(lines.begin() + 4 * 9, "--- N\xE1poje ---"); // between records 9 and 10
-    const DataFolder folder;
+    const SoundFolder folder;
     folder.write("data.txt", joined(lines));
     const FolderReport report = checkDataFolder(folder.path(), u',');
     const std::vector<Finding> &found = report.findings.all();
@@ -533,7 +533,7 @@ TEST(FolderCheck, FindsEachFaultOfALongListOnceAtItsLine)
 // for the rest at the first of them.
 TEST(FolderCheck, ShowsTwentyOfAKindAndCountsTheRest)
 {
-    const DataFolder folder;
+    const SoundFolder folder;
     folder.write("data.txt", joined(longList(1000)));
     const FolderReport report = checkDataFolder(folder.path(), u'.');
     const std::vector<Finding> &found = report.findings.all();
@@ -616,7 +616,7 @@ TEST(CheckProgram, NamesTheRegionalSettingsWhenOnlyTheDecimalSeparatorFails)
 
 TEST(CheckProgram, PrintsAUtf16ListAsOneFindingWithNothingOnStandardError)
 {
-    const DataFolder folder;
+    const SoundFolder folder;
     folder.write("data.txt", inUtf16(joined(soundList())));
     const ProgramRun run = runCheck({folder.path() + u'/'});
     EXPECT_EQ(run.exitCode, 1);
@@ -627,7 +627,7 @@ TEST(CheckProgram, PrintsAUtf16ListAsOneFindingWithNothingOnStandardError)
 
 TEST(CheckProgram, NamesPathsWithoutDoubledSlashes)
 {
-    const DataFolder folder;
+    const SoundFolder folder;
     folder.remove("obrazky/rohlik.jpg");
     const ProgramRun run = runCheck({folder.path() + u'/'});
     EXPECT_EQ(run.exitCode, 1);
