@@ -1,5 +1,7 @@
 #include "check/findings.h"
 
+#include "check/listtext.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -23,7 +25,8 @@ void Findings::add(Severity severity, const QString &file, qint64 line, const QS
             rest = {severity, 1, line};
         return;
     }
-    findings_.push_back({severity, file, line, text});
+    // A name from the list or a decoder's message may carry a tab or worse.
+    findings_.push_back({severity, file, line, withVisibleControls(text)});
 }
 
 // One list of a million bad prices would otherwise bury every other finding.

@@ -18,7 +18,11 @@ bool isControl(unsigned char byte)
 
 QString visibleText(std::string_view bytes)
 {
-    QString text = cp1250ToUnicode(bytes);
+    return withVisibleControls(cp1250ToUnicode(bytes));
+}
+
+QString withVisibleControls(QString text)
+{
     for (QChar &character : text) {
         const char16_t code = character.unicode();
         if (code < 0x20)

@@ -10,6 +10,8 @@
 // The Windows-1250 bytes as text, with every control character shown as its picture (a tab as
 // "␉"), so that a finding never carries a raw control byte to the terminal.
 QString visibleText(std::string_view bytes);
+// The text with every control character shown as its picture.
+QString withVisibleControls(QString text);
 
 // The name of the first character in the bytes that an editor shows as nothing or as a blank
 // ("tabulátor", "nezlomitelná mezera", "řídicí znak 0x01"); empty when there is none. A plain

@@ -543,8 +543,6 @@ private:
             if (looksLikePrice(lines[2].text))
                 return Picture;
         }
-        if (lines.size() == 2 && looksLikePrice(lines[1].text))
-            return Picture;
         return -1;
     }
 

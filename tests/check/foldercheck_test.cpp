@@ -547,6 +547,34 @@ TEST(FolderCheck, ShowsTwentyOfAKindAndCountsTheRest)
     EXPECT_EQ(exitCode(report), 1);
 }
 
+// Lists put together at random from the lines of records, notes, empty lines and bytes an editor
+// hides: every finding has its place in the list, and no control character reaches the output.
+TEST(FolderCheck, ReadsAnyMixOfLinesWithFindingsInsideTheList)
+{
+    const std::vector<std::string> pieces = {
+        "8594001021007",     "Rohl\xEDk",    "2,90",          "rohlik.jpg", "",
+        "--- N\xE1poje ---", "39.90",        "mleko.bmp",     "8,594E+12",  "12345",
+        "a;b;c;d",           "x\ty\tz",      "\x01\x7F",      "1 299,00",   "chleba.JPG",
+        "napoje\\cola.jpg",  "012345678905", " 8594003840123"};
+    std::uint32_t seed = 19;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const SoundFolder folder;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> lines(next() % 40);
+        for (std::string &line : lines)
+            line = pieces[(next() >> 8) % pieces.size()];
+        folder.write("data.txt", joined(lines));
+        const FolderReport report = checkDataFolder(folder.path(), u',');
+        for (const Finding &finding : report.findings.all()) {
+            if (finding.file == list)
+                EXPECT_LE(finding.line, qint64(lines.size())) << listed(report);
+            EXPECT_FALSE(std::any_of(finding.text.begin(), finding.text.end(), [](QChar c) {
+                return c.unicode() < 0x20 || c == u'\x7F';
+            })) << listed(report);
+        }
+    }
+}
+
 TEST(FolderCheck, RefusesAFolderThatCannotBeRead)
 {
     const SoundFolder folder;
