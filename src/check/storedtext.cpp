@@ -111,23 +111,17 @@ private:
     // next LF.
     void countLoneCarriageReturns(const char *bytes, qint64 size)
     {
-        if (carriageReturnAtEnd_ && bytes[0] != '\n')
-            noteLoneCarriageReturn(lineFeeds_);
+        if (carriageReturnAtEnd_ && bytes[0] != '\n' && loneCarriageReturns_++ == 0)
+            firstLoneCarriageReturnLine_ = lineFeeds_ + 1;
         carriageReturnAtEnd_ = false;
         for (const char *cr = bytes; (cr = static_cast<const char *>(
                                           std::memchr(cr, '\r', std::size_t(bytes + size - cr))));
              ++cr) {
             if (cr + 1 == bytes + size)
                 carriageReturnAtEnd_ = true;
-            else if (cr[1] != '\n')
-                noteLoneCarriageReturn(lineFeeds_ + std::count(bytes, cr, '\n'));
+            else if (cr[1] != '\n' && loneCarriageReturns_++ == 0)
+                firstLoneCarriageReturnLine_ = lineFeeds_ + std::count(bytes, cr, '\n') + 1;
         }
-    }
-
-    void noteLoneCarriageReturn(qint64 lineFeedsBefore)
-    {
-        if (loneCarriageReturns_++ == 0)
-            firstLoneCarriageReturnLine_ = lineFeedsBefore + 1;
     }
 
     void takeText(const char *bytes, qint64 size)
