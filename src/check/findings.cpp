@@ -29,6 +29,12 @@ void Findings::add(Severity severity, const QString &file, qint64 line, const QS
     findings_.push_back({severity, file, line, withVisibleControls(text)});
 }
 
+bool Findings::keeps(const QString &file, const QString &kind) const
+{
+    const auto kept = keptOfKind_.find({file, kind});
+    return kept == keptOfKind_.end() || kept->second < shownPerKind;
+}
+
 // One list of a million bad prices would otherwise bury every other finding.
 void Findings::finish()
 {

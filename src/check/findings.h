@@ -35,6 +35,8 @@ public:
     // What is kept, and after finish() the counts of the rest, ordered by file name, then by
     // line; findings of one place keep the order they were made in.
     const std::vector<Finding> &all() const { return findings_; }
+    // Whether a finding of this kind would be kept; when not, its text need not be made.
+    bool keeps(const QString &file, const QString &kind) const;
     void finish();
     // Every finding made, the ones not kept included.
     qint64 errorCount() const { return errors_; }

@@ -641,10 +641,14 @@ private:
     {
         if (parses(price.text, settings_.decimalSeparator))
             return;
+        // Under the wrong regional settings every price fails: most are only counted.
+        const QString kind = QStringLiteral("cena není číslo");
         findings_.error(listFile, price.number,
-                        QStringLiteral("cena „%1“ není číslo: %2")
-                            .arg(visibleText(price.text), whyNoNumber(price.text)),
-                        QStringLiteral("cena není číslo"));
+                        findings_.keeps(listFile, kind)
+                            ? QStringLiteral("cena „%1“ není číslo: %2")
+                                  .arg(visibleText(price.text), whyNoNumber(price.text))
+                            : QString(),
+                        kind);
     }
 
     QString whyNoNumber(const std::string &text) const

@@ -113,15 +113,26 @@ private:
     {
         if (carriageReturnAtEnd_ && bytes[0] != '\n' && loneCarriageReturns_++ == 0)
             firstLoneCarriageReturnLine_ = lineFeeds_ + 1;
-        carriageReturnAtEnd_ = false;
-        for (const char *cr = bytes; (cr = static_cast<const char *>(
-                                          std::memchr(cr, '\r', std::size_t(bytes + size - cr))));
-             ++cr) {
-            if (cr + 1 == bytes + size)
-                carriageReturnAtEnd_ = true;
-            else if (cr[1] != '\n' && loneCarriageReturns_++ == 0)
-                firstLoneCarriageReturnLine_ = lineFeeds_ + std::count(bytes, cr, '\n') + 1;
+        carriageReturnAtEnd_ = bytes[size - 1] == '\r';
+        // Counted, not searched for: a list of CR LF lines has millions of CRs.
+        const qint64 carriageReturns = std::count(bytes, bytes + size, '\r');
+        qint64 lineEnds = 0;
+        for (qint64 i = 0; i + 1 < size; ++i)
+            lineEnds += bytes[i] == '\r' && bytes[i + 1] == '\n' ? 1 : 0;
+        const qint64 lone = carriageReturns - lineEnds - (carriageReturnAtEnd_ ? 1 : 0);
+        if (lone > 0 && loneCarriageReturns_ == 0)
+            firstLoneCarriageReturnLine_ = lineFeeds_ + firstLoneCarriageReturnLineIn(bytes, size);
+        loneCarriageReturns_ += lone;
+    }
+
+    static qint64 firstLoneCarriageReturnLineIn(const char *bytes, qint64 size)
+    {
+        for (qint64 i = 0, line = 1; i + 1 < size; ++i) {
+            if (bytes[i] == '\r' && bytes[i + 1] != '\n')
+                return line;
+            line += bytes[i] == '\n' ? 1 : 0;
         }
+        return 1;
     }
 
     void takeText(const char *bytes, qint64 size)

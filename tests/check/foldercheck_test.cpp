@@ -352,6 +352,15 @@ const std::vector<BrokenFolder> &brokenFolders()
          [](const SoundFolder &folder) { folder.write("data.txt", joined(soundList(), "\r")); },
          {{error, list, 1, "řádky končí jen znakem CR"}},
          1},
+        {"lone CR inside a line",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[5] = "Chl\xE9"
+                            "b\rkm\xEDnov\xFD";
+             });
+         },
+         {{error, list, 6, "znak CR bez LF uprostřed řádku", "takových míst v souboru: 1"}},
+         1},
         {"list saved as UTF-16",
          [](const SoundFolder &folder) { folder.write("data.txt", inUtf16(joined(soundList()))); },
          {{error, list, 1, "UTF-16"}},
