@@ -92,7 +92,7 @@ private:
 
     TextFile file_;
     qint64 totalLines_;
-    const ProgressReport &progress_;
+    ProgressReport progress_;
     std::array<ListLine, window> ring_;
     std::size_t first_ = 0;
     std::size_t size_ = 0;
