@@ -1,6 +1,7 @@
 #include "check/productlistcheck.h"
 
 #include "check/codeindex.h"
+#include "check/listreading.h"
 #include "check/listtext.h"
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
@@ -23,10 +24,9 @@
 
 namespace {
 
-const QString listFile = dataFolder::productList;
-constexpr qint64 linesPerProgressReport = qint64(1) << 16;
+using namespace productList;
 
-enum Field { Code, Name, Price, Picture, FieldCount };
+const QString listFile = dataFolder::productList;
 
 // A field's name as the subject of a sentence, as its object ("vezme ho jako cenu"), and after
 // "s" ("řádek s cenou").
@@ -39,119 +39,6 @@ const std::array<QString, FieldCount> fieldObjects = {
 const std::array<QString, FieldCount> fieldsWith = {
     QStringLiteral("kódem"), QStringLiteral("názvem"), QStringLiteral("cenou"),
     QStringLiteral("obrázkem")};
-
-struct ListLine {
-    qint64 number = 0;
-    std::string text;
-};
-
-// A record: a code line and the three lines the lookup takes after it when the code matches.
-// A record put together from a broken stretch may have an empty field (number 0).
-struct Record {
-    std::array<ListLine, FieldCount> fields;
-
-    qint64 firstLine() const { return fields[Code].number; }
-    const std::string &text(int field) const { return fields[field].text; }
-};
-
-// The lines of the list in file order, read with the checkout's own reader, with the next few
-// in view.
-class ListLines {
-public:
-    ListLines(const std::string &path, qint64 totalLines, const ProgressReport &progress)
-        : file_(path), totalLines_(totalLines), progress_(progress)
-    {
-    }
-
-    // The line `ahead` lines after the next one to take; nullptr past the end.
-    const ListLine *peek(std::size_t ahead)
-    {
-        while (size_ <= ahead && !file_.atEnd()) {
-            ring_[(first_ + size_) % window] = {++read_, file_.readLine()};
-            ++size_;
-            if (progress_ && read_ % linesPerProgressReport == 0)
-                progress_(listFile, read_, totalLines_);
-        }
-        return size_ > ahead ? &ring_[(first_ + ahead) % window] : nullptr;
-    }
-
-    bool atEnd() { return peek(0) == nullptr; }
-
-    ListLine take()
-    {
-        peek(0);
-        ListLine line = std::move(ring_[first_]);
-        first_ = (first_ + 1) % window;
-        --size_;
-        return line;
-    }
-
-private:
-    static constexpr std::size_t window = 8;
-
-    TextFile file_;
-    qint64 totalLines_;
-    ProgressReport progress_;
-    std::array<ListLine, window> ring_;
-    std::size_t first_ = 0;
-    std::size_t size_ = 0;
-    qint64 read_ = 0;
-};
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// A picture name ends in an extension of letters ("rohlik.jpg", "napoje\cola.JPEG").
-bool looksLikePicture(const std::string &text)
-{
-    const std::size_t dot = text.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return false;
-    std::size_t end = text.size();
-    while (end > dot + 1 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    const std::size_t length = end - dot - 1;
-    return length >= 1 && length <= 5 &&
-           std::all_of(text.begin() + std::ptrdiff_t(dot) + 1, text.begin() + std::ptrdiff_t(end),
-                       isAsciiLetter);
-}
-
-// An amount however it is written: digits with a few letters at most ("2,90", "1 299,00 Kč",
-// "8,594E+12"), whether or not the lookup converts it.
-bool looksLikePrice(const std::string &text)
-{
-    if (std::none_of(text.begin(), text.end(), isDigit) || looksLikePicture(text))
-        return false;
-    const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
-        return isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0xC0;
-    });
-    return letters <= 3;
-}
-
-bool isBlankOrControl(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F || byte == 0xA0;
-}
-
-bool scannable(const std::string &code)
-{
-    return qsizetype(code.size()) > scanRules::watchThreshold;
-}
-
-// A line a scanner could send: long enough, without blanks, with digits.
-bool looksLikeCode(const std::string &text)
-{
-    return scannable(text) && std::none_of(text.begin(), text.end(), isBlankOrControl) &&
-           std::any_of(text.begin(), text.end(), isDigit);
-}
 
 // "8,594E+12": how a spreadsheet shows a long number in a column of numbers.
 bool isExponentForm(const std::string &text)
@@ -167,15 +54,6 @@ bool isExponentForm(const std::string &text)
            std::all_of(text.begin() + std::ptrdiff_t(exponentStart), text.end(), isDigit);
 }
 
-// What a record's code line may be, short or not: digits, no blanks, and no picture name.
-// A note or a heading has blanks or no digit, a name has blanks or letters alone.
-bool looksLikeRecordStart(const ListLine &line)
-{
-    const std::string &text = line.text;
-    return std::any_of(text.begin(), text.end(), isDigit) &&
-           std::none_of(text.begin(), text.end(), isBlankOrControl) && !looksLikePicture(text);
-}
-
 // An EAN-13 whose leading zero a spreadsheet dropped: twelve digits that make a valid EAN-13
 // after a "0".
 bool looksLikeEan13WithoutLeadingZero(const std::string &code)
@@ -187,93 +65,6 @@ bool looksLikeEan13WithoutLeadingZero(const std::string &code)
     for (std::size_t i = 0; i < 12; ++i)
         sum += (ean[i] - '0') * (i % 2 == 0 ? 1 : 3);
     return (10 - sum % 10) % 10 == ean[12] - '0';
-}
-
-// A stretch of lines between records that the till finds no record in: a note, a heading, or a
-// record with a line too many, too few or empty. Its first few non-empty lines are kept.
-struct Stretch {
-    static constexpr std::size_t kept = 8;
-
-    std::vector<ListLine> lines;
-    qint64 nonEmpty = 0;
-    qint64 lastLine = 0;         // the last non-empty one
-    qint64 firstEmptyInside = 0; // an empty line between two non-empty ones
-    qint64 emptiesInside = 0;
-    bool endsFile = false;
-
-    void add(ListLine line)
-    {
-        if (line.text.empty()) {
-            if (pendingEmpties_++ == 0)
-                firstPendingEmpty_ = line.number;
-            return;
-        }
-        if (pendingEmpties_ > 0) {
-            if (firstEmptyInside == 0)
-                firstEmptyInside = firstPendingEmpty_;
-            emptiesInside += pendingEmpties_;
-            pendingEmpties_ = 0;
-        }
-        ++nonEmpty;
-        lastLine = line.number;
-        if (lines.size() < kept)
-            lines.push_back(std::move(line));
-    }
-
-    qint64 firstLine() const { return lines.front().number; }
-    qint64 span() const { return lastLine - firstLine() + 1; }
-
-private:
-    qint64 pendingEmpties_ = 0;
-    qint64 firstPendingEmpty_ = 0;
-};
-
-using RecordVisitor = std::function<void(const Record &)>;
-using StretchVisitor = std::function<void(const Stretch &)>;
-
-// Whether the lookup, finding a code at the next line, would take a record there: a name, a
-// price and a picture name follow it.
-bool recordStartsAt(ListLines &lines)
-{
-    const ListLine *picture = lines.peek(Picture);
-    return picture && !lines.peek(Code)->text.empty() && !lines.peek(Name)->text.empty() &&
-           looksLikePrice(lines.peek(Price)->text) && looksLikePicture(picture->text);
-}
-
-// A code line whose record does not follow, and then a name with a price and a picture after
-// it: the lookup would find a record at the name too, but the owner wrote one record with a line
-// too many.
-bool endsStretch(const Stretch &stretch, ListLines &lines)
-{
-    if (!recordStartsAt(lines))
-        return false;
-    return stretch.nonEmpty != 1 || !looksLikeRecordStart(stretch.lines.front()) ||
-           looksLikeRecordStart(*lines.peek(0));
-}
-
-// Reads the list as the lookup finds records in it: a record starts wherever a code line is
-// followed by a name, a price and a picture name, and the lines before the next such start that
-// belong to no record form a stretch. Empty lines between records are passed over, as the lookup
-// passes over them.
-void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch)
-{
-    while (!lines.atEnd()) {
-        if (lines.peek(0)->text.empty()) {
-            lines.take();
-        } else if (recordStartsAt(lines)) {
-            Record record;
-            for (ListLine &field : record.fields)
-                field = lines.take();
-            onRecord(record);
-        } else {
-            Stretch stretch;
-            do
-                stretch.add(lines.take());
-            while (!lines.atEnd() && !endsStretch(stretch, lines));
-            stretch.endsFile = lines.atEnd();
-            onStretch(stretch);
-        }
-    }
 }
 
 // The bytes of a price with the thousands separators that `separator` leaves possible taken
