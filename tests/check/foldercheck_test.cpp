@@ -520,6 +520,7 @@ std::vector<std::string> longList(int records)
 TEST(FolderCheck, FindsEachFaultOfALongListOnceAtItsLine)
 {
     std::vector<std::string> lines = longList(1000);
+    // From the end, so that each place is counted in the list as it was written.
     lines.erase(lines.begin() + 4 * 799 + 2);                 // the price of record 800
     lines.insert(lines.begin() + 4 * 499 + 2, "");            // into record 500, after its name
     lines.insert(lines.begin() + 4 * 9, "--- N\xE1poje ---"); // between records 9 and 10
@@ -530,10 +531,10 @@ TEST(FolderCheck, FindsEachFaultOfALongListOnceAtItsLine)
     ASSERT_EQ(found.size(), 3u) << listed(report);
     EXPECT_EQ(found[0].line, 37) << listed(report);
     EXPECT_EQ(found[0].severity, warning);
-    EXPECT_EQ(found[1].line, 4 * 499 + 1 + 1 + 2) << listed(report); // shifted by the note
+    // The lines after the note stand one further down, after the empty line two.
+    EXPECT_EQ(found[1].line, 4 * 499 + 1 + 1 + 2) << listed(report);
     EXPECT_TRUE(found[1].text.contains(QStringLiteral("prázdný řádek"))) << listed(report);
-    EXPECT_EQ(found[2].line, 4 * 799 + 1 + 2 + 2)
-        << listed(report); // by the note and the empty line
+    EXPECT_EQ(found[2].line, 4 * 799 + 1 + 2 + 2) << listed(report);
     EXPECT_TRUE(found[2].text.contains(QStringLiteral("chybí řádek s cenou"))) << listed(report);
     EXPECT_EQ(report.records, 1000);
 }
