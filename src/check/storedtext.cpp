@@ -17,6 +17,37 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == endOfText;
 }
 
+struct LineEnds {
+    qint64 lineFeeds = 0;
+    qint64 carriageReturns = 0;
+    qint64 crLfPairs = 0;
+};
+
+// The line ends of a chunk in one pass over it. Counted, not searched for, as a list of CR LF
+// lines has millions of them: in blocks short enough for counters of one byte, which the
+// compiler turns into vector code.
+LineEnds countLineEnds(const char *bytes, qint64 size)
+{
+    constexpr qint64 block = 255;
+    LineEnds ends;
+    for (qint64 start = 0; start + 1 < size; start += block) {
+        const qint64 stop = std::min(size - 1, start + block);
+        unsigned char lineFeeds = 0, carriageReturns = 0, pairs = 0;
+        for (qint64 i = start; i < stop; ++i) {
+            const bool carriageReturn = bytes[i] == '\r';
+            lineFeeds += bytes[i] == '\n';
+            carriageReturns += carriageReturn;
+            pairs += carriageReturn & (bytes[i + 1] == '\n');
+        }
+        ends.lineFeeds += lineFeeds;
+        ends.carriageReturns += carriageReturns;
+        ends.crLfPairs += pairs;
+    }
+    ends.lineFeeds += bytes[size - 1] == '\n';
+    ends.carriageReturns += bytes[size - 1] == '\r';
+    return ends;
+}
+
 // Reads the file a chunk at a time and keeps what the findings need of the text before the first
 // Ctrl-Z, and whether anything but blanks follows that Ctrl-Z.
 class StoredBytes {
@@ -108,18 +139,13 @@ private:
     }
 
     // A CR not followed by LF ends the line's text for the checkout, which then skips to the
-    // next LF.
-    void countLoneCarriageReturns(const char *bytes, qint64 size)
+    // next LF. `ends` are the chunk's counts.
+    void countLoneCarriageReturns(const char *bytes, qint64 size, const LineEnds &ends)
     {
         if (carriageReturnAtEnd_ && bytes[0] != '\n' && loneCarriageReturns_++ == 0)
             firstLoneCarriageReturnLine_ = lineFeeds_ + 1;
         carriageReturnAtEnd_ = bytes[size - 1] == '\r';
-        // Counted, not searched for: a list of CR LF lines has millions of CRs.
-        const qint64 carriageReturns = std::count(bytes, bytes + size, '\r');
-        qint64 lineEnds = 0;
-        for (qint64 i = 0; i + 1 < size; ++i)
-            lineEnds += bytes[i] == '\r' && bytes[i + 1] == '\n' ? 1 : 0;
-        const qint64 lone = carriageReturns - lineEnds - (carriageReturnAtEnd_ ? 1 : 0);
+        const qint64 lone = ends.carriageReturns - ends.crLfPairs - (carriageReturnAtEnd_ ? 1 : 0);
         if (lone > 0 && loneCarriageReturns_ == 0)
             firstLoneCarriageReturnLine_ = lineFeeds_ + firstLoneCarriageReturnLineIn(bytes, size);
         loneCarriageReturns_ += lone;
@@ -140,14 +166,15 @@ private:
         if (size == 0)
             return;
         lastByte_ = bytes[size - 1];
-        countLoneCarriageReturns(bytes, size);
+        const LineEnds ends = countLineEnds(bytes, size);
+        countLoneCarriageReturns(bytes, size, ends);
         if (!firstNonAsciiLine_) {
             const char *nonAscii =
                 std::find_if(bytes, bytes + size, [](char c) { return (c & 0x80) != 0; });
             if (nonAscii != bytes + size)
                 firstNonAsciiLine_ = lineFeeds_ + std::count(bytes, nonAscii, '\n') + 1;
         }
-        lineFeeds_ += std::count(bytes, bytes + size, '\n');
+        lineFeeds_ += ends.lineFeeds;
         // The chunks before the first byte beyond ASCII are valid UTF-8 and end no sequence.
         if (firstNonAsciiLine_ && !utf8_.hasError())
             static_cast<void>(
