@@ -13,7 +13,7 @@ QString visibleText(std::string_view bytes);
 // The text with every control character shown as its picture.
 QString withVisibleControls(QString text);
 
-// The name of the first character in the bytes that an editor shows as nothing or as a blank
-// ("tabulátor", "nezlomitelná mezera", "řídicí znak 0x01"); empty when there is none. A plain
-// space is not counted.
+// The name of the first character in the bytes that an editor shows as nothing or as a blank, as
+// the object of "obsahuje" ("tabulátor", "nezlomitelnou mezeru", "řídicí znak 0x01"); empty when
+// there is none. A plain space is not counted.
 QString invisibleCharacterIn(std::string_view bytes);
