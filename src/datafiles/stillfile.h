@@ -35,7 +35,7 @@ FileState fileStateOf(int fd);
 
 // A file modified less than this ago may still be being saved. An editor writes the pieces of a
 // save one after the other: a few milliseconds apart on a local disk, a round trip or two apart
-// (about 40 ms behind a 20 ms link) on a network share. Twice that leaves a margin, and it is
+// on a network share (some 40 ms behind a 20 ms link). Twice that leaves a margin, and it is
 // waited only right after a change, so a list that stands still costs no wait at all.
 inline constexpr std::chrono::milliseconds saveSettleTime{100};
 // A text that stops without a line end, or an empty one, is most likely a save caught midway,
