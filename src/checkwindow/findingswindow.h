@@ -28,8 +28,9 @@ bool wouldFailAtTill(const CheckOutcome &outcome);
 
 // The findings of the check of one data folder: one row a finding (file, line, kind, text),
 // errors before warnings, the summary below, and a button that checks the folder again. Rows are
-// selected whole and copied as the lines pokladna-check prints. With `offerStart`, the window also
-// has "Spustit pokladnu", which closes it as accepted; "Zavřít" rejects.
+// selected whole and copied as the lines pokladna-check prints. Before the till starts, the window
+// also has "Spustit pokladnu", which closes it as accepted; "Zavřít" rejects. Enter checks again,
+// so that no till starts on a broken folder by a key pressed at the wrong moment.
 class FindingsWindow : public QDialog {
     Q_OBJECT
 
