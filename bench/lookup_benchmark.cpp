@@ -8,7 +8,7 @@
 // pictures, so that every lookup decodes one). ReceiptLine/LINES runs the same lookups on the
 // first folder with a receipt of LINES lines, to show whether a line costs more on a long receipt.
 
-#include "checkout.h"
+#include "drivenwindows.h"
 #include "platform/receipt.h"
 
 #include <QApplication>
@@ -25,13 +25,13 @@
 
 namespace {
 
-struct DataFolder {
+struct MeasuredFolder {
     std::string records;
     std::string path;
     std::vector<std::string> codes;
 };
 
-DataFolder parseFolder(const std::string &argument)
+MeasuredFolder parseFolder(const std::string &argument)
 {
     const std::size_t first = argument.find(':');
     const std::size_t second = argument.find(':', first + 1);
@@ -41,18 +41,18 @@ DataFolder parseFolder(const std::string &argument)
             splitCodes(argument.substr(second + 1))};
 }
 
-void enter(const DataFolder &folder)
+void enter(const MeasuredFolder &folder)
 {
     if (::chdir(folder.path.c_str()) != 0)
         throw std::runtime_error("cannot enter " + folder.path);
 }
 
-void scanInTurn(benchmark::State &state, Checkout &checkout, const DataFolder &folder)
+void scanInTurn(benchmark::State &state, DrivenWindows &windows, const MeasuredFolder &folder)
 {
     std::size_t next = 0;
     try {
         for (auto _ : state) {
-            checkout.scan(folder.codes[next]);
+            windows.scan(folder.codes[next]);
             next = (next + 1) % folder.codes.size();
         }
     } catch (const std::exception &error) {
@@ -60,11 +60,11 @@ void scanInTurn(benchmark::State &state, Checkout &checkout, const DataFolder &f
     }
 }
 
-void lookup(benchmark::State &state, Checkout &checkout, const DataFolder &folder)
+void lookup(benchmark::State &state, DrivenWindows &windows, const MeasuredFolder &folder)
 {
     enter(folder);
     Form1->FillReceiptHeader();
-    scanInTurn(state, checkout, folder);
+    scanInTurn(state, windows, folder);
 }
 
 // Leaves exactly `lines` lines on the receipt, cutting off what earlier runs appended or filling
@@ -84,11 +84,11 @@ void setReceiptLength(int lines)
     QCoreApplication::processEvents();
 }
 
-void receiptLine(benchmark::State &state, Checkout &checkout, const DataFolder &folder)
+void receiptLine(benchmark::State &state, DrivenWindows &windows, const MeasuredFolder &folder)
 {
     enter(folder);
     setReceiptLength(int(state.range(0)));
-    scanInTurn(state, checkout, folder);
+    scanInTurn(state, windows, folder);
 }
 
 } // namespace
@@ -102,20 +102,20 @@ int main(int argc, char *argv[])
             << "usage: lookup_benchmark RECORDS:FOLDER:CODE[,CODE...] ... [benchmark options]\n";
         return 2;
     }
-    std::vector<DataFolder> folders;
+    std::vector<MeasuredFolder> folders;
     for (int i = 1; i < argc; ++i)
         folders.push_back(parseFolder(argv[i]));
 
     enter(folders.front());
-    Checkout checkout;
-    checkout.signIn();
-    for (const DataFolder &folder : folders)
+    DrivenWindows windows;
+    windows.signIn();
+    for (const MeasuredFolder &folder : folders)
         benchmark::RegisterBenchmark(("Lookup/" + folder.records).c_str(), lookup,
-                                     std::ref(checkout), std::cref(folder))
+                                     std::ref(windows), std::cref(folder))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     // A fixed number of lines per run keeps the receipt near its length while it is measured.
-    benchmark::RegisterBenchmark("ReceiptLine", receiptLine, std::ref(checkout),
+    benchmark::RegisterBenchmark("ReceiptLine", receiptLine, std::ref(windows),
                                  std::cref(folders.front()))
         ->Arg(100)
         ->Arg(100000)

@@ -9,9 +9,10 @@
 // picture at every lookup.
 
 #include "datafiles/cp1250.h"
+#include "datafiles/datafolder.h"
+#include "datafolderfiles.h"
 
 #include <QColor>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -155,7 +156,8 @@ std::pair<std::string, std::string> writeProductList(const std::string &path, st
 }
 
 // A plain picture with a disc on it: enough for a decoder to have real work.
-void writePicture(const QString &path, int width, int height, QColor colour)
+void writePicture(const DataFolderFiles &folder, const QString &name, int width, int height,
+                  QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour.lighter(160));
@@ -165,32 +167,30 @@ void writePicture(const QString &path, int width, int height, QColor colour)
     painter.setPen(QPen(colour.darker(170), 3));
     painter.drawEllipse(QRect(width / 8, height / 8, width * 3 / 4, height * 3 / 4));
     painter.end();
-    if (!image.save(path))
-        throw std::runtime_error("cannot write " + path.toStdString());
+    folder.writePicture(name, image);
 }
 
-void writePictures(const QString &folder)
+void writePictures(const DataFolderFiles &folder)
 {
-    QDir().mkpath(folder);
     int hue = 0;
     for (const Product &product : products()) {
-        writePicture(folder + "/" + product.picture, 160, 200, QColor::fromHsv(hue, 160, 200));
+        writePicture(folder,
+                     QString(dataFolder::pictureFolder) + QString::fromUtf8(product.picture), 160,
+                     200, QColor::fromHsv(hue, 160, 200));
         hue = (hue + 47) % 360;
     }
-    writePicture(folder + "/muz.bmp", 89, 121, QColor(40, 90, 200));
-    writePicture(folder + "/zena.bmp", 89, 121, QColor(200, 60, 120));
-    writePicture(folder + "/trhovek.jpg", 150, 96, QColor(30, 150, 60));
-    writePicture(folder + "/vyuctovani.jpg", 177, 200, QColor(220, 160, 30));
+    writePicture(folder, dataFolder::manPicture, 89, 121, QColor(40, 90, 200));
+    writePicture(folder, dataFolder::womanPicture, 89, 121, QColor(200, 60, 120));
+    writePicture(folder, dataFolder::newPurchasePicture, 150, 96, QColor(30, 150, 60));
+    writePicture(folder, dataFolder::settlementPicture, 177, 200, QColor(220, 160, 30));
 }
 
-void writeReceiptTemplate(const std::string &path)
+void writeReceiptTemplate(const DataFolderFiles &folder)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << cp1250("        Obchod U Zkoušky, Hradec Králové") << "\r\n"
-        << cp1250("        IČO: 87654321") << "\r\n"
-        << "\r\n"
-        << "\xA7\r\n"
-        << std::string(69, '-') << "\r\n";
+    folder.writeLines(dataFolder::headerTemplate,
+                      {QStringLiteral("        Obchod U Zkoušky, Hradec Králové"),
+                       QStringLiteral("        IČO: 87654321"), QString(), QString(QChar(u'§')),
+                       QString(69, u'-')});
 }
 
 } // namespace
@@ -205,13 +205,12 @@ int main(int argc, char *argv[])
         const std::size_t records = std::stoul(argv[1]);
         if (records < 2)
             throw std::invalid_argument("a list needs at least two records");
-        const std::string folder = argv[2];
+        const DataFolderFiles folder(QString::fromLocal8Bit(argv[2]));
         Random random(argc == 4 ? std::stoull(argv[3]) : 1);
-        QDir().mkpath(QString::fromStdString(folder));
         const auto [lastCode, previousCode] =
-            writeProductList(folder + "/data.txt", records, random);
-        writeReceiptTemplate(folder + "/uctenka.txt");
-        writePictures(QString::fromStdString(folder) + "/obrazky");
+            writeProductList(folder.path(dataFolder::productList).toStdString(), records, random);
+        writeReceiptTemplate(folder);
+        writePictures(folder);
         std::cout << lastCode << " " << previousCode << "\n";
     } catch (const std::exception &error) {
         std::cerr << "make_data_folder: " << error.what() << "\n";

@@ -4,7 +4,7 @@
 //
 //   soak SCANS TICKS CODE[,CODE...]
 
-#include "checkout.h"
+#include "drivenwindows.h"
 
 #include <QApplication>
 
@@ -50,11 +50,11 @@ int main(int argc, char *argv[])
     const long ticks = std::stol(argv[2]);
     const std::vector<std::string> codes = splitCodes(argv[3]);
     try {
-        Checkout checkout;
-        checkout.signIn();
+        DrivenWindows windows;
+        windows.signIn();
         long afterFirstScan = 0;
         for (long scan = 0; scan < scans; ++scan) {
-            checkout.scan(codes[std::size_t(scan) % codes.size()]);
+            windows.scan(codes[std::size_t(scan) % codes.size()]);
             if (scan == 0)
                 afterFirstScan = residentKb();
         }

@@ -16,7 +16,8 @@ struct Pane {
     int height;
 };
 
-// The sizes the window descriptions give the panes (Image1 of src/Unit1.ui and of src/Unit2.ui).
+// The sizes the window descriptions give the panes (Image1 of src/windows/Unit1.ui and of
+// src/windows/Unit2.ui).
 inline constexpr Pane productPane{"okénko zboží", 177, 321};
 inline constexpr Pane cashierPane{"okénko pokladní", 89, 121};
 

@@ -3,6 +3,7 @@
 
 #include "check/foldercheck.h"
 #include "datafiles/cp1250.h"
+#include "datafolderfiles.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,12 +52,11 @@ std::string joined(const std::vector<std::string> &lines)
 const std::string soundTemplate = "  ROHL\xCD\xC8"
                                   "EK\r\n\xA7\r\n--------\r\n";
 
-// A data folder in a temporary directory: the sample's pictures, the sound list and template.
-class DataFolder {
+// A sound data folder in a temporary directory: the sample's pictures, the sound list and template.
+class SoundFolder {
 public:
-    DataFolder()
+    SoundFolder()
     {
-        QDir().mkpath(path("obrazky"));
         const QDir pictures(exampleFolder + QStringLiteral("/obrazky"));
         for (const QString &name : pictures.entryList(QDir::Files))
             QFile::copy(pictures.filePath(name), path("obrazky/" + name.toStdString()));
@@ -67,14 +66,12 @@ public:
 
     QString path(const std::string &name = {}) const
     {
-        return name.empty() ? dir_.path() : dir_.filePath(QString::fromStdString(name));
+        return files_.path(QString::fromStdString(name));
     }
 
     void write(const std::string &name, const std::string &bytes) const
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), qint64(bytes.size()));
+        files_.write(QString::fromStdString(name), bytes);
     }
 
     void writeList(const std::function<void(std::vector<std::string> &)> &change) const
@@ -88,13 +85,13 @@ public:
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        ASSERT_TRUE(image.save(path(name), "BMP"));
+        files_.writePicture(QString::fromStdString(name), image, "BMP");
     }
 
-    void remove(const std::string &name) const { ASSERT_TRUE(QFile::remove(path(name))); }
+    void remove(const std::string &name) const { files_.remove(QString::fromStdString(name)); }
 
 private:
-    QTemporaryDir dir_;
+    DataFolderFiles files_;
 };
 
 struct Expected {
@@ -107,7 +104,7 @@ struct Expected {
 
 struct BrokenFolder {
     const char *fault;
-    std::function<void(const DataFolder &)> make;
+    std::function<void(const SoundFolder &)> make;
     std::vector<Expected> findings;
     int exitCode;
 };
@@ -128,29 +125,29 @@ const QString headerTemplate = QStringLiteral("uctenka.txt");
 const std::vector<BrokenFolder> &brokenFolders()
 {
     static const std::vector<BrokenFolder> folders = {
-        {"nothing", [](const DataFolder &) {}, {}, 0},
+        {"nothing", [](const SoundFolder &) {}, {}, 0},
         {"byte-order mark",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("data.txt", "\xEF\xBB\xBF" + joined(soundList()));
          },
          {{error, list, 1, "(BOM)"}},
          1},
         {"list saved as UTF-8",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("data.txt", cp1250ToUnicode(joined(soundList())).toUtf8().toStdString());
          },
          {{error, list, 2, "uložen v UTF-8"}},
          1},
         {"record cut short at the end",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines.resize(10); }); },
+         [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines.resize(10); }); },
          {{error, list, 9, "neúplný, chybí mu cena, obrázek"}},
          1},
         {"empty price line inside a record",
-         [](const DataFolder &folder) { folder.writeList([](auto &lines) { lines[6] = ""; }); },
+         [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines[6] = ""; }); },
          {{error, list, 7, "prázdný řádek uvnitř záznamu z řádku 5: pokladna ho vezme jako cenu"}},
          1},
         {"empty lines between records and at the end",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) {
                  lines.insert(lines.begin() + 4, {"", ""});
                  lines.push_back("");
@@ -159,26 +156,26 @@ const std::vector<BrokenFolder> &brokenFolders()
          {},
          0},
         {"price with the other separator",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[6] = "39.90"; });
          },
          {{error, list, 7,
            "cena „39.90“ není číslo: používá „.“, nastavení této pokladny očekává „,“"}},
          1},
         {"price that is no number",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[10] = "21,50 K\xE8"; });
          },
          {{error, list, 11, "cena „21,50 Kč“ není číslo: pokladna ji nepřevede"}},
          1},
         {"code of eight characters",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[4] = "85940010"; });
          },
          {{error, list, 5, "kód „85940010“ má jen 8 znaků: nikdy se nenačte"}},
          1},
         {"code with spaces around it",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) {
                  lines[4] = " 8594001021014";
                  lines[8] = "8594003840123 ";
@@ -187,20 +184,20 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 5, "mezeru"}, {error, list, 9, "mezeru"}},
          1},
         {"code listed twice",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[8] = lines[0]; });
          },
          {{warning, list, 9, "kód 8594001021007 je uveden už na řádku 1"}},
          0},
         // A part of a finding that holds "%2" is shown as it is, never filled in again.
         {"code with percent signs listed twice",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[0] = lines[8] = "8594%1%2007"; });
          },
          {{warning, list, 9, "kód 8594%1%2007 je uveden už na řádku 1:"}},
          0},
         {"code as another record's name and price",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) {
                  lines[1] = "8594003840123";
                  lines[6] = "8594001021007";
@@ -210,71 +207,71 @@ const std::vector<BrokenFolder> &brokenFolders()
           {warning, list, 7, "cena záznamu z řádku 5 je zároveň kód z řádku 1"}},
          0},
         {"Ctrl-Z before the last record",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[8] = "\x1a" + lines[8]; });
          },
          {{error, list, 9, "Ctrl-Z"}},
          1},
         {"Ctrl-Z at the very end",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("data.txt", joined(soundList()) + "\x1a\r\n");
          },
          {},
          0},
         {"missing picture that two records name",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[3] = lines[7] = "chybi.jpg"; });
          },
          {{error, list, 4, "obrázek „obrazky/chybi.jpg“ neexistuje: Cannot open file",
            "uvádějí: 2"}},
          1},
         {"picture that does not decode",
-         [](const DataFolder &folder) { folder.write("obrazky/rohlik.jpg", "GIF89a"); },
+         [](const SoundFolder &folder) { folder.write("obrazky/rohlik.jpg", "GIF89a"); },
          {{error, list, 4, "obrázek „obrazky/rohlik.jpg“ nelze načíst: "}},
          1},
         {"picture of an unknown kind",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[3] = "rohlik.png"; });
              folder.writePicture("obrazky/rohlik.png", 10, 10);
          },
          {{error, list, 4, "nelze načíst: Unknown picture file extension (.png)"}},
          1},
         {"product picture larger than its pane",
-         [](const DataFolder &folder) { folder.writePicture("obrazky/mleko.bmp", 178, 100); },
+         [](const SoundFolder &folder) { folder.writePicture("obrazky/mleko.bmp", 178, 100); },
          {{warning, list, 12, "má 178 × 100 pixelů, okénko zboží jen 177 × 321"}},
          0},
         {"picture with a percent sign in its name larger than its pane",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[11] = "ml%2ko.bmp"; });
              folder.writePicture("obrazky/ml%2ko.bmp", 178, 100);
          },
          {{warning, list, 12, "obrázek „obrazky/ml%2ko.bmp“ má 178 × 100 pixelů"}},
          0},
         {"cashier picture larger than its pane",
-         [](const DataFolder &folder) { folder.writePicture("obrazky/zena.bmp", 89, 122); },
+         [](const SoundFolder &folder) { folder.writePicture("obrazky/zena.bmp", 89, 122); },
          {{warning, "obrazky/zena.bmp", 0, "okénko pokladní jen 89 × 121"}},
          0},
         {"missing settlement picture",
-         [](const DataFolder &folder) { folder.remove("obrazky/vyuctovani.jpg"); },
+         [](const SoundFolder &folder) { folder.remove("obrazky/vyuctovani.jpg"); },
          {{error, "obrazky/vyuctovani.jpg", 0, "neexistuje"}},
          1},
         {"no product list",
-         [](const DataFolder &folder) { folder.remove("data.txt"); },
+         [](const SoundFolder &folder) { folder.remove("data.txt"); },
          {{error, list, 0, "seznam zboží chybí"}},
          1},
         {"no receipt header template",
-         [](const DataFolder &folder) { folder.remove("uctenka.txt"); },
+         [](const SoundFolder &folder) { folder.remove("uctenka.txt"); },
          {{error, headerTemplate, 0, "šablona účtenky chybí"}},
          1},
         {"template without a marker line",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("uctenka.txt", "  ROHL\xCD\xC8"
                                          "EK\r\n");
          },
          {{warning, headerTemplate, 0, "žádný řádek nezačíná znakem §"}},
          0},
         {"template saved as UTF-8",
-         [](const DataFolder &folder) {
+         [](const SoundFolder &folder) {
              folder.write("uctenka.txt", "  ROHL\xC3\x8D\xC4\x8C"
                                          "EK\r\n\xC2\xA7\r\n");
          },
@@ -290,7 +287,7 @@ class BrokenFolderTest : public testing::TestWithParam<BrokenFolder> {};
 TEST_P(BrokenFolderTest, GivesEachFindingWithItsLine)
 {
     const BrokenFolder &broken = GetParam();
-    const DataFolder folder;
+    const SoundFolder folder;
     broken.make(folder);
     const FolderReport report = checkDataFolder(folder.path(), u',');
     const std::vector<Finding> &found = report.findings.all();
@@ -316,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BrokenFolderTest, testing::ValuesIn(brokenFolde
 
 TEST(FolderCheck, CountsRecordsAndEachPictureOnce)
 {
-    const DataFolder folder;
+    const SoundFolder folder;
     folder.writeList([](auto &lines) { lines[7] = lines[3]; });
     const FolderReport report = checkDataFolder(folder.path(), u',');
     EXPECT_EQ(report.records, 3);
@@ -325,7 +322,7 @@ TEST(FolderCheck, CountsRecordsAndEachPictureOnce)
 
 TEST(FolderCheck, RefusesAFolderThatCannotBeRead)
 {
-    const DataFolder folder;
+    const SoundFolder folder;
     EXPECT_THROW(checkDataFolder(folder.path("chybi"), u','), FolderError);
     EXPECT_THROW(checkDataFolder(folder.path("data.txt"), u','), FolderError);
 }
@@ -359,7 +356,7 @@ TEST(CheckProgram, PassesTheSampleFolderClean)
 
 TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
 {
-    const DataFolder folder;
+    const SoundFolder folder;
     folder.writeList([](auto &lines) { lines[6] = "39.90"; });
     folder.write("uctenka.txt", "bez pokladn\xED"
                                 "ka\r\n");

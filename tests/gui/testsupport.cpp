@@ -1,6 +1,5 @@
 #include "testsupport.h"
 
-#include "datafiles/cp1250.h"
 #include "platform/errorreport.h"
 #include "platform/receipt.h"
 #include "sound/tone.h"
@@ -10,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -18,8 +16,7 @@
 
 DataFolder::DataFolder() : previousDir_(QDir::currentPath())
 {
-    QDir(dir_.path()).mkdir(QStringLiteral("obrazky"));
-    QDir::setCurrent(dir_.path());
+    QDir::setCurrent(files_.path());
     writeLines(QStringLiteral("data.txt"),
                {rollCode, QStringLiteral("Rohlík tukový"), QStringLiteral("2,90"),
                 QStringLiteral("rohlik.bmp"), breadCode, QStringLiteral("Chléb kmínový"),
@@ -39,34 +36,11 @@ DataFolder::~DataFolder()
     QDir::setCurrent(previousDir_);
 }
 
-void DataFolder::write(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void DataFolder::writeLines(const QString &name, const QStringList &lines)
-{
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        const std::optional<std::string> encoded = unicodeToCp1250(line);
-        QVERIFY2(encoded, qPrintable(line));
-        bytes += QByteArray::fromStdString(*encoded) + "\r\n";
-    }
-    write(name, bytes);
-}
-
 void DataFolder::writePicture(const QString &name, QSize size, QColor colour)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
-    QVERIFY(picture.save(name));
-}
-
-void DataFolder::remove(const QString &name)
-{
-    QVERIFY(QFile::remove(name));
+    files_.writePicture(name, picture);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datafolderfiles.h"
 // Every window test sets the environment in its initMain(), before the application object exists.
 #include "testenvironment.h"
 
@@ -8,7 +9,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -26,15 +26,18 @@ public:
     DataFolder(const DataFolder &) = delete;
     DataFolder &operator=(const DataFolder &) = delete;
 
-    void write(const QString &name, const QByteArray &bytes);
+    void write(const QString &name, const QByteArray &bytes) { files_.write(name, bytes); }
     // Lines of text in Windows-1250, each ended by CR LF.
-    void writeLines(const QString &name, const QStringList &lines);
+    void writeLines(const QString &name, const QStringList &lines)
+    {
+        files_.writeLines(name, lines);
+    }
     // A picture of one colour, in the kind its extension names (bmp or jpg).
     void writePicture(const QString &name, QSize size, QColor colour = Qt::darkCyan);
-    void remove(const QString &name);
+    void remove(const QString &name) { files_.remove(name); }
 
 private:
-    QTemporaryDir dir_;
+    DataFolderFiles files_;
     QString previousDir_;
 };
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QTemporaryDir>
+#include "datafolderfiles.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -13,16 +10,15 @@ class TempFiles {
 public:
     std::string path(const std::string &name) const
     {
-        return dir_.filePath(QString::fromStdString(name)).toStdString();
+        return folder_.path(QString::fromStdString(name)).toStdString();
     }
 
     std::string write(const std::string &name, std::string_view bytes) const
     {
-        const std::string file = path(name);
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        return file;
+        folder_.write(QString::fromStdString(name), bytes);
+        return path(name);
     }
 
 private:
-    QTemporaryDir dir_;
+    DataFolderFiles folder_;
 };

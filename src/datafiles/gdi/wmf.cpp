@@ -314,11 +314,16 @@ private:
         player_.text(reference, text, advances, options, box);
     }
 
+    // The bitmap a record holds from `dibAt` to its end, as one block (header, colours, pixels).
+    std::optional<Bitmap> readDib(qint64 dibAt, quint32 colourUse) const
+    {
+        return decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
+    }
+
     // The bitmap records name the source rectangle in the bitmap, the destination in logical units.
     void drawDib(qint64 dibAt, quint32 colourUse, QRectF dest, QRectF source, quint32 rop)
     {
-        const std::optional<Bitmap> dib =
-            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), colourUse);
+        const std::optional<Bitmap> dib = readDib(dibAt, colourUse);
         if (!dib)
             return;
         player_.bitmap(dest, dib->image, source, rop);
@@ -359,9 +364,7 @@ private:
 
     void stretchDib()
     {
-        const qint64 dibAt = recordHeaderSize + 22;
-        const std::optional<Bitmap> dib =
-            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(2));
+        const std::optional<Bitmap> dib = readDib(recordHeaderSize + 22, word(2));
         if (!dib)
             return;
         const QRectF dest(point(10), QSizeF(param(8), param(7)));
@@ -371,9 +374,7 @@ private:
 
     void setDibToDev()
     {
-        const qint64 dibAt = recordHeaderSize + 18;
-        const std::optional<Bitmap> dib =
-            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(0));
+        const std::optional<Bitmap> dib = readDib(recordHeaderSize + 18, word(0));
         if (!dib)
             return;
         const QSizeF size(param(6), param(5));
@@ -427,9 +428,7 @@ private:
 
     void createDibPatternBrush()
     {
-        const qint64 dibAt = recordHeaderSize + 4;
-        const std::optional<Bitmap> dib =
-            decodePackedDib(r_->bytes(dibAt, r_->size() - dibAt), word(1));
+        const std::optional<Bitmap> dib = readDib(recordHeaderSize + 4, word(1));
         Brush brush{Brush::Kind::Pattern, Qt::black, 0, dib ? dib->image : QImage(), false};
         objects_.add(brush);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's two windows, set up as the program sets them up, for the measuring drivers that
-// call the handlers themselves.
+// The program's two windows, set up as the program sets them up (setUpApplication, then
+// ProgramWindows), for the measuring drivers that call the handlers themselves instead of the
+// message loop.
 
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -10,12 +11,18 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-class Checkout {
+class DrivenWindows {
 public:
-    Checkout() { QCoreApplication::processEvents(); }
+    DrivenWindows()
+    {
+        setUpApplication();
+        windows_ = std::make_unique<ProgramWindows>();
+        QCoreApplication::processEvents();
+    }
 
     void signIn()
     {
@@ -32,7 +39,7 @@ public:
     }
 
 private:
-    ProgramWindows windows_;
+    std::unique_ptr<ProgramWindows> windows_;
 };
 
 // The codes of "CODE,CODE,...", scanned in turn.
