@@ -1,5 +1,7 @@
 #include "shopfolders.h"
 
+#include "datafolderfiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,13 +13,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
 }
 
 } // namespace
@@ -46,20 +41,21 @@ void copyFolder(const QString &from, const QString &to)
 void makeBrokenFolder(const QString &folder)
 {
     copyFolder(sampleFolder(), folder);
-    const QString list = folder + QStringLiteral("/data.txt");
-    QByteArray bytes = readAll(list);
+    const DataFolderFiles files(folder);
+    QByteArray bytes = readAll(files.path(QStringLiteral("data.txt")));
     const QList<QByteArray> lines = bytes.split('\n');
     bytes.replace("\r\n39,90\r\n", "\r\n39.90\r\n");
     for (qsizetype line = 0; line < 4; ++line)
         bytes += lines[line] + '\n';
-    writeAll(list, bytes);
-    QFile::remove(folder + QStringLiteral("/uctenka.txt"));
+    files.write(QStringLiteral("data.txt"), bytes);
+    files.remove(QStringLiteral("uctenka.txt"));
 }
 
 void mendBrokenFolder(const QString &folder)
 {
-    const QString list = folder + QStringLiteral("/data.txt");
-    writeAll(list, readAll(list).replace("\r\n39.90\r\n", "\r\n39,90\r\n"));
+    const DataFolderFiles files(folder);
+    const QString list = QStringLiteral("data.txt");
+    files.write(list, readAll(files.path(list)).replace("\r\n39.90\r\n", "\r\n39,90\r\n"));
 }
 
 QStringList folderContents(const QString &folder, bool withContents)
