@@ -106,6 +106,8 @@ QTableView *findingsTable(FindingsModel *model, QWidget *parent)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(false);
     table->verticalHeader()->hide();
+    // A line of text a row, whatever the style's default: a long list of findings fits more rows.
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(FindingsModel::Text, QHeaderView::Stretch);
