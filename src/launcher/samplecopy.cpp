@@ -24,6 +24,13 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The copy writes inside the data folder alone, so it never goes through a link there.
+QString linkMet(const QString &path)
+{
+    return QStringLiteral("%1 je odkaz na jiné místo; ukázková data se zapisují jen do složky dat.")
+        .arg(path);
+}
+
 // What one copy has made, newest last, so that a failed copy removes it again.
 class MadeEntries {
 public:
@@ -67,7 +74,9 @@ QString makeSubfolder(const QString &path, MadeEntries &made)
     }
     const int error = errno;
     const QFileInfo existing(path);
-    if (error == EEXIST && existing.isDir() && !existing.isSymLink())
+    if (error == EEXIST && existing.isSymLink())
+        return linkMet(path);
+    if (error == EEXIST && existing.isDir())
         return {};
     if (error == EEXIST)
         return QStringLiteral("%1 už existuje a není to složka.").arg(path);
@@ -118,8 +127,8 @@ QString copyBytes(const QString &from, int source, const QString &to, int target
     }
 }
 
-// A file of the sample: copied to a file of its own (never through a link), or kept when the data
-// folder has it already.
+// A file of the sample: copied to a file of its own, or kept when the data folder has one by its
+// name already, a link included (whose target is the owner's: the copy never writes through it).
 QString copyFile(const QString &from, const QString &to, MadeEntries &made)
 {
     const Descriptor source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));
@@ -130,7 +139,7 @@ QString copyFile(const QString &from, const QString &to, MadeEntries &made)
     if (target.get() < 0) {
         const int error = errno;
         const QFileInfo existing(to);
-        if (error == EEXIST && existing.isFile() && !existing.isSymLink())
+        if (error == EEXIST && (existing.isFile() || existing.isSymLink()))
             return {};
         return QStringLiteral("Soubor %1 nelze vytvořit: %2.").arg(to, systemReason(error));
     }

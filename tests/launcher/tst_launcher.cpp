@@ -234,6 +234,45 @@ private slots:
         QCOMPARE(folderContents(dir.path()), folderContents(sampleFolder()));
     }
 
+    // A link in the data folder where the sample has a folder or a file is never written
+    // through: a linked folder stops the copy with its name, and leaves everything as it was; a
+    // linked file is the owner's, kept as it is, even when it points nowhere.
+    void linksNotFollowed_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("pointsTo");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("pictures folder") << "obrazky"
+                                         << "venku" << true;
+        QTest::newRow("picture, dangling") << "obrazky/rohlik.jpg"
+                                           << "venku/rohlik.jpg" << false;
+    }
+
+    void linksNotFollowed()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, pointsTo);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("venku"));
+        QVERIFY(QDir(dir.path()).mkpath("pokladna/obrazky"));
+        const QString folder = dir.filePath("pokladna");
+        const QString link = folder + '/' + entry;
+        if (refused)
+            QVERIFY(QDir(folder).rmdir(entry));
+        QVERIFY(QFile::link(dir.filePath(pointsTo), link));
+        const QStringList before = folderContents(dir.path());
+
+        const QString reason = copySampleFolder(sampleFolder(), folder);
+        QCOMPARE(reason.contains(link), refused);
+        QCOMPARE(folderContents(dir.filePath("venku")), QStringList());
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (refused)
+            QCOMPARE(folderContents(dir.path()), before);
+        else
+            QCOMPARE(folderContents(folder), folderContents(sampleFolder()));
+    }
+
     // What cannot be created or filled is said with its reason, the till does not start, and
     // nothing of the copy is left: a new folder is gone again, an existing one is as it was.
     void folderNotFilled_data()
