@@ -25,12 +25,14 @@ void setErrorReporter(std::unique_ptr<ErrorReporter> reporter);
 
 // The reporter the program starts with: a message box with the text under the program file's
 // name, an error icon and an OK button, the text shown as written (never as markup). While one box
-// is open, further reports wait and are shown one after the other once it has closed.
+// is open, further reports wait and are shown one after the other once it has closed; the rest of
+// the program takes no input meanwhile, but a scan's keys (BoxInput).
 std::unique_ptr<ErrorReporter> makeMessageBoxReporter();
 
 // The field that scans go into. While a box is open over its window (the field enabled and
-// shown), the first character of a scan closes the box as OK would and goes into the field once
-// the reporting handler has ended, the rest of the scan after it; Space, Enter, Escape and Tab
-// keep their meaning for the box. A box over a hidden field's window is left as it is.
+// shown), the first character of a scan answers the box as OK would, and the scan's keys, typed
+// into the box or into the window behind it, go into the field in their order once the reporting
+// handler has ended; Space, Enter, Escape and Tab keep their meaning for the box. A box over a
+// hidden field's window is left as it is.
 // A process has one such field: another one, while the first lives, is refused (std::logic_error).
 void passScansOverErrorBoxesTo(QLineEdit *field);

@@ -2,7 +2,7 @@
 
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
-#include "datafiles/czechlayout.h"
+#include "datafiles/codereadings.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
@@ -11,6 +11,7 @@
 #include "platform/bindings.h"
 #include "platform/errorreport.h"
 #include "platform/labels.h"
+#include "platform/placement.h"
 #include "platform/receipt.h"
 #include "platform/scanfocus.h"
 #include "platform/window.h"
@@ -47,9 +48,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowM
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
+    keepOnScreen(this);
     Image1->loadFromFile(logoResource);
     BindEvents();
-    keepScansInCodeField(this, Edit1);
+    keepScansInCodeField(this, Edit1, scanRules::watchThreshold + 1);
     Form1.set(this);
 }
 
@@ -74,6 +76,7 @@ void TForm1::BindEvents()
         {&TForm1::Timer4, 1000, true, &TForm1::Timer4Timer},
     };
     createTimers(this, timers);
+    connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
 }
 
 // Every scan must land in the code field, whichever way the window comes up.
@@ -141,7 +144,32 @@ void TForm1::Timer1Timer()
     }
 }
 
-// The lookup, a second after the watch saw a code.
+// While a lookup is pending, every change of the code starts its delay again: a code typed by
+// hand, a key at a time, is looked up a second after its last key, whole.
+void TForm1::Edit1Change()
+{
+    NoteWhereScanBegins();
+    if (!Timer2->isEnabled())
+        return;
+    Timer2->setEnabled(false);
+    Timer2->setEnabled(true);
+}
+
+// Keys that stood in the field untouched for longer than the lookup delay before more came (a
+// key pressed by accident, and the scan seconds later) are remembered as not the scan's.
+void TForm1::NoteWhereScanBegins()
+{
+    const QString text = Edit1->text();
+    const bool appended = text.size() > fieldText_.size() && text.startsWith(fieldText_);
+    if (!appended)
+        scanBegins_ = 0;
+    else if (!fieldText_.isEmpty() && sinceFieldChanged_.elapsed() > Timer2->interval())
+        scanBegins_ = fieldText_.size();
+    fieldText_ = text;
+    sinceFieldChanged_.restart();
+}
+
+// The lookup, a second after the code's last key.
 void TForm1::Timer2Timer()
 {
     Timer2->setEnabled(false); // a failed lookup must not repeat itself behind its error box
@@ -157,10 +185,11 @@ void TForm1::LookUpCode()
 {
     const QString code = Edit1->text();
     std::vector<ProductRecord> records = FindRecords(code);
-    // A scanner on the Czech keyboard layout types the number row without Shift.
-    if (records.empty())
-        if (const std::optional<QString> digits = czechNumberRowAsDigits(code))
-            records = FindRecords(*digits);
+    for (const QString &reading : otherCodeReadings(code, scanBegins_)) {
+        if (!records.empty())
+            break;
+        records = FindRecords(reading);
+    }
     if (records.empty()) {
         RejectUnknownCode(code);
         return;

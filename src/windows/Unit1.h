@@ -4,6 +4,7 @@
 #include "platform/timer.h"
 #include "ui_Unit1.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <string>
@@ -29,6 +30,7 @@ public:
     void Button1Click(); // "Nový nákup"
     void Button2Click(); // "Vyúčtovat"
     void Button3Click(); // "Změnit pokladní"
+    void Edit1Change();
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
@@ -41,6 +43,7 @@ protected:
 
 private:
     void BindEvents();
+    void NoteWhereScanBegins();
     void RunPendingLookup();
     void LookUpCode();
     std::vector<ProductRecord> FindRecords(const QString &code) const;
@@ -50,6 +53,12 @@ private:
     void KeepCodeForNextScan();
     void EmptyCodeField();
     QString CashierLine() const;
+
+    // Where the scan begins in the code field: the keys before it stood there untouched for
+    // longer than the lookup delay (0: the whole field is the scan).
+    qsizetype scanBegins_ = 0;
+    QString fieldText_;
+    QElapsedTimer sinceFieldChanged_;
 };
 
 extern GlobalWindow<TForm1> Form1;

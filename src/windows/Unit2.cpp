@@ -2,6 +2,7 @@
 
 #include "datafiles/datafolder.h"
 #include "platform/bindings.h"
+#include "platform/placement.h"
 #include "platform/window.h"
 #include "windows/Unit1.h"
 
@@ -14,6 +15,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowS
 {
     buildWindow(this, static_cast<Ui::TForm2 &>(*this));
     move(432, 167);
+    keepOnScreen(this);
     BindEvents();
     show();
     Form2.set(this);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -528,15 +529,54 @@ void CheckoutModel::report(const ExpectedReport &expected)
     reports.push_back({exact ? withFullStop(shown) : shown, expected.match});
 }
 
+bool CheckoutModel::nextCodeWaits() const
+{
+    return (codeEnded_ && !state.codeSelected) || !waiting_.isEmpty();
+}
+
 void CheckoutModel::type(const QString &keys)
 {
     if (!state.codeEnabled || keys.isEmpty())
         return; // keystrokes into a disabled field are lost
+    if (nextCodeWaits()) {
+        waiting_ += keys;
+        return;
+    }
+    codeEnded_ = false;
     state.code = state.codeSelected ? keys : state.code + keys;
     state.codeSelected = false;
     if (rearmOnChange_) {
         rearmOnChange_ = false;
         state.watching = true;
+    }
+}
+
+void CheckoutModel::endCode()
+{
+    if (!state.codeEnabled || state.code.isEmpty())
+        return;
+    if (nextCodeWaits())
+        waiting_ += u'\n';
+    else if (state.code.size() < 9)
+        state.codeSelected = true;
+    else
+        codeEnded_ = true;
+}
+
+void CheckoutModel::passWaitingKeys()
+{
+    if (codeEnded_ && (state.code.isEmpty() || state.codeSelected))
+        codeEnded_ = false;
+    const QString keys = std::exchange(waiting_, QString());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (codeEnded_ && !state.codeSelected) {
+            waiting_ = keys.mid(i);
+            return;
+        }
+        if (keys[i] == u'\n')
+            endCode();
+        else
+            type(keys.mid(i, 1));
     }
 }
 
@@ -553,6 +593,7 @@ void CheckoutModel::round()
     watchTick();
     if (state.lookupPending)
         lookUp();
+    passWaitingKeys();
     state.subtotalColour = colourOfSign(state.subtotal);
     cashierPictureTick();
 }
@@ -1035,7 +1076,7 @@ void ModelRun::perform(const Step &step)
             windowsTick();
             scannerTypes(step.code.mid(step.typedAtTick));
             if (step.suffix != Qt::Key_unknown)
-                scannerPresses(step.suffix); // the field holds the code: the key stays there
+                scannerPresses(step.suffix); // the field holds the code: the key ends it
             if (step.press != Press::Nothing) {
                 windowsTick();
                 pressOnWindows(step.press);
@@ -1068,6 +1109,8 @@ void ModelRun::perform(const Step &step)
         model_.type(step.code.left(step.typedAtTick));
         model_.watchTick();
         model_.type(step.code.mid(step.typedAtTick));
+        if (step.suffix != Qt::Key_unknown)
+            model_.endCode();
         if (step.press != Press::Nothing) {
             model_.watchTick();
             pressInModel(step.press, clock);
@@ -1089,6 +1132,7 @@ void ModelRun::perform(const Step &step)
     default: break;
     }
     pressInModel(press, clock);
+    model_.passWaitingKeys();
     model_.round();
 }
 

@@ -95,6 +95,10 @@ public:
     bool cashierIsMan = true;
 
     void type(const QString &keys);
+    // The scanner's terminator after a code (Tab or Enter).
+    void endCode();
+    // The keys that waited behind an ended code go in once it has left the field.
+    void passWaitingKeys();
     void watchTick();
     void round();
     void setStorno(bool storno);
@@ -111,7 +115,11 @@ private:
     void cashierPictureTick();
     void report(const ExpectedReport &expected);
 
+    bool nextCodeWaits() const;
+
     bool rearmOnChange_ = false;     // a failed lookup: the watch starts at the field's next change
+    bool codeEnded_ = false;         // a terminator ended the field's code
+    QString waiting_;                // keys typed after an ended code; "\n" a terminator
     QString reportedCashierPicture_; // the cashier picture whose failure was reported
 };
 

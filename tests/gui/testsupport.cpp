@@ -10,9 +10,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 DataFolder::DataFolder() : previousDir_(QDir::currentPath())
 {
@@ -63,6 +70,8 @@ public:
         recorded().tones.push_back(tone);
         if (recorded().onTone)
             recorded().onTone(tone);
+        if (recorded().tonesTakeTheirTime)
+            std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
     }
 };
 
@@ -127,12 +136,89 @@ void scan(const QString &code)
         tick(Form1->Timer2);
 }
 
+void lookupsRun()
+{
+    if (Form1->Timer1->isEnabled())
+        tick(Form1->Timer1);
+    if (Form1->Timer2->isEnabled())
+        tick(Form1->Timer2);
+}
+
+QMessageBox *openErrorBox()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 QWidget *widgetWithFocus()
 {
-    QWidget *window = QApplication::activeModalWidget();
+    QWidget *window = openErrorBox();
     if (!window)
         window = Form1;
     return window->focusWidget() ? window->focusWidget() : window;
+}
+
+namespace {
+
+Qt::Key keyOf(QChar character)
+{
+    switch (character.unicode()) {
+    case u'\r':
+    case u'\n': return Qt::Key_Return;
+    case u'\t': return Qt::Key_Tab;
+    default: return Qt::Key(character.toUpper().unicode());
+    }
+}
+
+} // namespace
+
+void scannerTypesMeanwhile(const QString &keys, QWidget *window)
+{
+    QPointer<QWindow> target = (window ? window : static_cast<QWidget *>(Form1))->windowHandle();
+    // A zero timer runs when the event loop next takes input, as the window system's queue does.
+    QTimer::singleShot(0, qApp, [target, keys] {
+        for (QChar character : keys) {
+            if (!target)
+                return;
+            const Qt::Key key = keyOf(character);
+            const QString text = key == Qt::Key_Tab ? QStringLiteral("\t")
+                                 : key == Qt::Key_Return ? QStringLiteral("\r")
+                                                         : QString(character);
+            QTest::sendKeyEvent(QTest::Press, target, key, text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, key, text, Qt::NoModifier);
+        }
+    });
+}
+
+RealErrorBox::RealErrorBox(std::function<void(QMessageBox *)> whileOpen)
+    : whileOpen_(std::move(whileOpen)), poll_(std::make_unique<QTimer>())
+{
+    setErrorReporter(makeMessageBoxReporter());
+    poll_->setInterval(20);
+    QObject::connect(poll_.get(), &QTimer::timeout, [this] { look(); });
+    poll_->start();
+}
+
+RealErrorBox::~RealErrorBox()
+{
+    installRecorders();
+}
+
+void RealErrorBox::look()
+{
+    QMessageBox *box = openErrorBox();
+    if (!box) {
+        polls_ = 0;
+        return;
+    }
+    if (++polls_ == 5) {
+        texts.append(box->text());
+        whileOpen_(box);
+    } else if (polls_ > 200) {
+        box->button(QMessageBox::Ok)->click();
+    }
 }
 
 void scannerTypes(const QString &keys)

@@ -11,8 +11,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
+class QTimer;
 class QWidget;
 class Timer;
 
@@ -63,12 +66,14 @@ struct Tone {
 
 // What the program reported and sounded: the fixture installs an error reporter and a tone device
 // that record instead of showing and sounding. The callbacks run at each report and each tone,
-// so that a test can look at the windows at that moment.
+// so that a test can look at the windows at that moment. With tonesTakeTheirTime the device
+// blocks for each tone's duration, as a real one does, and the program takes no input meanwhile.
 struct Recorded {
     QStringList reports;
     std::vector<Tone> tones;
     std::function<void(const QString &)> onReport;
     std::function<void(const Tone &)> onTone;
+    bool tonesTakeTheirTime = false;
 };
 Recorded &recorded();
 
@@ -102,6 +107,8 @@ void signIn();
 // The scanner types the code into the code field; the watch ticks, and when it arms the lookup,
 // the lookup runs.
 void scan(const QString &code);
+// The timers that a scan sets going tick until the code field is watched again.
+void lookupsRun();
 // A barcode scanner types into whatever has the focus: an open box's control, or else the
 // checkout window's. Each character goes to where the focus is at that moment.
 void scannerTypes(const QString &keys);
@@ -109,6 +116,35 @@ void scannerTypes(const QString &keys);
 void scannerPresses(Qt::Key key);
 // Where keys go now: the open box's focused control, or else the checkout window's.
 QWidget *widgetWithFocus();
+// A scanner types while the program is busy (a tone sounds, a handler runs): the window system
+// holds the keys until the program takes input again, then delivers them one by one to the window
+// that had the focus when they were typed (the checkout window, or the box `window` names), as a
+// scanner's keys come. Each of "\r", "\n" and "\t" in `keys` is the key Enter, Enter or Tab.
+void scannerTypesMeanwhile(const QString &keys, QWidget *window = nullptr);
+
+// The error box that is open now, if any.
+QMessageBox *openErrorBox();
+
+// Puts the real error box in place of the recording reporter while it lives. `whileOpen` runs
+// once a box has stood open for a while in its own event loop (timers ticking meanwhile), and
+// must answer it; a box still open after a few seconds is closed by OK, so that a failing test
+// does not hang.
+class RealErrorBox {
+public:
+    explicit RealErrorBox(std::function<void(QMessageBox *)> whileOpen);
+    ~RealErrorBox();
+    RealErrorBox(const RealErrorBox &) = delete;
+    RealErrorBox &operator=(const RealErrorBox &) = delete;
+
+    QStringList texts;
+
+private:
+    void look();
+
+    std::function<void(QMessageBox *)> whileOpen_;
+    std::unique_ptr<QTimer> poll_;
+    int polls_ = 0;
+};
 
 // The receipt's lines.
 QStringList receipt();

@@ -6,6 +6,7 @@
 #include "platform/errorreport.h"
 #include "platform/guard.h"
 #include "platform/picturepane.h"
+#include "platform/placement.h"
 #include "platform/receipt.h"
 #include "platform/scanfocus.h"
 #include "platform/timer.h"
@@ -94,6 +95,8 @@ private slots:
     void receiptKeepsEmptyLines();
     void receiptWrapsAndKeepsNewestLineInView();
     void scanKeeperMayComeBeforeTheHandlersAndButtons();
+    void windowIsMovedInJustEnoughToBeWhole_data();
+    void windowIsMovedInJustEnoughToBeWhole();
 };
 
 // A full stop is added when the last character sorts after ".".
@@ -149,7 +152,7 @@ void PlatformTest::messageBoxShowsOneReportAtATime()
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = openErrorBox();
         if (!box)
             return;
         seen.append({box->windowTitle(), box->text(), box->icon(), box->buttons().size()});
@@ -290,7 +293,7 @@ void PlatformTest::messageBoxShowsTheStartOfAHugeText()
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        if (auto *box = openErrorBox()) {
             shown = box->text();
             box->button(QMessageBox::Ok)->click();
         }
@@ -469,7 +472,7 @@ void PlatformTest::scanKeeperMayComeBeforeTheHandlersAndButtons()
     QWidget window;
     auto *field = new QLineEdit(&window);
     auto *other = new QLineEdit(&window);
-    keepScansInCodeField(&window, field);
+    keepScansInCodeField(&window, field, 9);
     auto *button = new QPushButton(QStringLiteral("Nový nákup"), &window);
     bool handled = false;
     connect(button, &QPushButton::clicked, other, [&] {
@@ -483,6 +486,29 @@ void PlatformTest::scanKeeperMayComeBeforeTheHandlersAndButtons()
 
     QVERIFY(handled);
     QCOMPARE(window.focusWidget(), field);
+}
+
+// A frame within the screen's available area stays; one partly outside moves in on each axis
+// just enough; one larger than the area keeps its top left edges on it.
+void PlatformTest::windowIsMovedInJustEnoughToBeWhole_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("placed");
+    // on an area of 960 × 540
+    QTest::addRow("fits") << QRect(100, 100, 598, 380) << QPoint(100, 100);
+    QTest::addRow("fits exactly") << QRect(362, 160, 598, 380) << QPoint(362, 160);
+    QTest::addRow("off the right") << QRect(429, 133, 598, 380) << QPoint(362, 133);
+    QTest::addRow("off the right and the bottom")
+        << QRect(858, 266, 598, 380) << QPoint(960 - 598, 540 - 380);
+    QTest::addRow("off the left and the top") << QRect(-40, -10, 598, 380) << QPoint(0, 0);
+    QTest::addRow("larger than the area") << QRect(100, 100, 1200, 700) << QPoint(0, 0);
+}
+
+void PlatformTest::windowIsMovedInJustEnoughToBeWhole()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, placed);
+    QCOMPARE(placedWithin(frame, QRect(0, 0, 960, 540)), placed);
 }
 
 QTEST_MAIN(PlatformTest)

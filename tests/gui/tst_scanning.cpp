@@ -49,20 +49,6 @@ void writeProducts(DataFolder &data, const QStringList &lines)
     data.writeLines(QStringLiteral("data.txt"), lines);
 }
 
-// The timers that a scan sets going tick until the code field is watched again.
-void lookupsRun()
-{
-    if (Form1->Timer1->isEnabled())
-        tick(Form1->Timer1);
-    if (Form1->Timer2->isEnabled())
-        tick(Form1->Timer2);
-}
-
-QMessageBox *openBox()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-}
-
 int visibleBoxes()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -70,44 +56,6 @@ int visibleBoxes()
         return qobject_cast<QMessageBox *>(w) && w->isVisible();
     }));
 }
-
-// The real error box reports; `whileOpen` runs once a box has stood open for a while in its own
-// event loop (timers ticking meanwhile), and must close it. A box still open after a few seconds
-// is closed by OK, so that a failing test does not hang.
-class RealErrorBox {
-public:
-    explicit RealErrorBox(std::function<void(QMessageBox *)> whileOpen)
-        : whileOpen_(std::move(whileOpen))
-    {
-        setErrorReporter(makeMessageBoxReporter());
-        poll_.setInterval(20);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
-        poll_.start();
-    }
-    ~RealErrorBox() { installRecorders(); }
-
-    QStringList texts;
-
-private:
-    void look()
-    {
-        QMessageBox *box = openBox();
-        if (!box) {
-            polls_ = 0;
-            return;
-        }
-        if (++polls_ == 5) {
-            texts.append(box->text());
-            whileOpen_(box);
-        } else if (polls_ > 200) {
-            box->button(QMessageBox::Ok)->click();
-        }
-    }
-
-    std::function<void(QMessageBox *)> whileOpen_;
-    QTimer poll_;
-    int polls_ = 0;
-};
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 void setTestEnvironment()
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" TEST_SCREEN_CONFIG, 1);
     ::setenv("LC_ALL", "cs_CZ.UTF-8", 1);
     ::setenv("LANG", "cs_CZ.UTF-8", 1);
     ::setenv("TZ", "Europe/Prague", 1);
