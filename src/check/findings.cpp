@@ -1,35 +1,54 @@
 #include "check/findings.h"
 
+#include "check/listtext.h"
+
 #include <algorithm>
 #include <tuple>
 
-void Findings::error(const QString &file, qint64 line, const QString &text)
+void Findings::error(const QString &file, qint64 line, const QString &text, const QString &kind)
 {
-    findings_.push_back({Severity::Error, file, line, text});
+    add(Severity::Error, file, line, text, kind);
 }
 
-void Findings::warning(const QString &file, qint64 line, const QString &text)
+void Findings::warning(const QString &file, qint64 line, const QString &text, const QString &kind)
 {
-    findings_.push_back({Severity::Warning, file, line, text});
+    add(Severity::Warning, file, line, text, kind);
 }
 
-void Findings::sortByPlace()
+void Findings::add(Severity severity, const QString &file, qint64 line, const QString &text,
+                   const QString &kind)
 {
+    ++(severity == Severity::Error ? errors_ : warnings_);
+    if (!kind.isEmpty() && ++keptOfKind_[{file, kind}] > shownPerKind) {
+        NotKept &rest = notKept_[{file, kind}];
+        if (rest.count++ == 0)
+            rest = {severity, 1, line};
+        return;
+    }
+    // A name from the list or a decoder's message may carry a tab or worse.
+    findings_.push_back({severity, file, line, withVisibleControls(text)});
+}
+
+bool Findings::keeps(const QString &file, const QString &kind) const
+{
+    const auto kept = keptOfKind_.find({file, kind});
+    return kept == keptOfKind_.end() || kept->second < shownPerKind;
+}
+
+// One list of a million bad prices would otherwise bury every other finding.
+void Findings::finish()
+{
+    for (const auto &[place, rest] : notKept_)
+        findings_.push_back(
+            {rest.severity, place.first, rest.firstLine,
+             QStringLiteral("a dalších %1 takových („%2“) od tohoto řádku dál, zde se už "
+                            "nevypisují")
+                 .arg(rest.count)
+                 .arg(place.second)});
+    notKept_.clear();
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding &a, const Finding &b) {
         return std::tie(a.file, a.line) < std::tie(b.file, b.line);
     });
-}
-
-qint64 Findings::errorCount() const
-{
-    return std::count_if(findings_.begin(), findings_.end(), [](const Finding &finding) {
-        return finding.severity == Severity::Error;
-    });
-}
-
-qint64 Findings::warningCount() const
-{
-    return qint64(findings_.size()) - errorCount();
 }
 
 int exitCode(const FolderReport &report)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -20,19 +21,42 @@ struct Finding {
     QString text;
 };
 
+// The findings of a check, bounded: `kind` says in a few words what is wrong ("cena není číslo"),
+// and of one kind in one file only the first `shownPerKind` are kept. The others are counted,
+// and finish() adds one finding in their stead that says how many there are and stands at the
+// first of them. A finding without a kind is always kept.
 class Findings {
 public:
-    void error(const QString &file, qint64 line, const QString &text);
-    void warning(const QString &file, qint64 line, const QString &text);
+    static constexpr qint64 shownPerKind = 20;
 
+    void error(const QString &file, qint64 line, const QString &text, const QString &kind = {});
+    void warning(const QString &file, qint64 line, const QString &text, const QString &kind = {});
+
+    // What is kept, and after finish() the counts of the rest, ordered by file name, then by
+    // line; findings of one place keep the order they were made in.
     const std::vector<Finding> &all() const { return findings_; }
-    // By file name, then by line; findings of one place keep the order they were made in.
-    void sortByPlace();
-    qint64 errorCount() const;
-    qint64 warningCount() const;
+    // Whether a finding of this kind would be kept; when not, its text need not be made.
+    bool keeps(const QString &file, const QString &kind) const;
+    void finish();
+    // Every finding made, the ones not kept included.
+    qint64 errorCount() const { return errors_; }
+    qint64 warningCount() const { return warnings_; }
 
 private:
+    struct NotKept {
+        Severity severity;
+        qint64 count = 0;
+        qint64 firstLine = 0;
+    };
+
+    void add(Severity severity, const QString &file, qint64 line, const QString &text,
+             const QString &kind);
+
     std::vector<Finding> findings_;
+    std::map<std::pair<QString, QString>, qint64> keptOfKind_; // by file and kind
+    std::map<std::pair<QString, QString>, NotKept> notKept_;
+    qint64 errors_ = 0;
+    qint64 warnings_ = 0;
 };
 
 // What was checked, for the summary.

@@ -3,6 +3,7 @@
 #include "check/picturecheck.h"
 #include "check/productlistcheck.h"
 #include "check/storedtext.h"
+#include "datafiles/amount.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/textfile.h"
@@ -67,18 +68,39 @@ void addFixedPictures(PictureCheck &pictures)
 
 } // namespace
 
+RegionalSettings environmentSettings()
+{
+    // The C library takes the first of these that is set and not empty.
+    QString origin = QStringLiteral("žádná z proměnných LC_ALL, LC_NUMERIC, LANG není nastavena");
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty()) {
+            origin = QStringLiteral("%1=%2").arg(QLatin1StringView(variable), value);
+            break;
+        }
+    }
+    return {localeDecimalSeparator(), origin};
+}
+
 FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator,
                              const ProgressReport &progress)
 {
+    return checkDataFolder(folder, RegionalSettings{decimalSeparator, {}}, progress);
+}
+
+FolderReport checkDataFolder(const QString &given, const RegionalSettings &settings,
+                             const ProgressReport &progress)
+{
+    // Paths of findings read "/data/obrazky/…" however the folder was written.
+    const QString folder = QDir::cleanPath(given);
     checkReadableFolder(folder);
     FolderReport report;
     PictureCheck pictures(folder);
     addFixedPictures(pictures);
-    report.records =
-        checkProductList(folder, decimalSeparator, pictures, report.findings, progress);
+    report.records = checkProductList(folder, settings, pictures, report.findings, progress);
     checkHeaderTemplate(folder, report.findings);
     pictures.check(report.findings, progress);
     report.pictures = pictures.count();
-    report.findings.sortByPlace();
+    report.findings.finish();
     return report;
 }

@@ -3,7 +3,6 @@
 // Exit status: 0 nothing would fail at the till, 1 something would, 2 the folder cannot be read.
 
 #include "check/foldercheck.h"
-#include "datafiles/amount.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +76,7 @@ int main(int argc, char *argv[])
         FolderReport report;
         {
             ProgressLine progress;
-            report = checkDataFolder(folder, localeDecimalSeparator(), progress.report());
+            report = checkDataFolder(folder, environmentSettings(), progress.report());
         }
         for (const Finding &finding : report.findings.all())
             print(stdout, findingLine(finding));

@@ -3,6 +3,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
+#include "datafiles/filename.h"
 #include "datafiles/picture.h"
 
 #include <QFileInfo>
@@ -52,38 +53,45 @@ void PictureCheck::addNamed(const std::string &name, qint64 line)
 
 void PictureCheck::check(Findings &findings, const ProgressReport &progress) const
 {
+    LoadedFiles loaded;
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         if (progress)
             progress(dataFolder::pictureFolder, qint64(i), qint64(pictures_.size()));
-        checkOne(pictures_[i], findings);
+        checkOne(pictures_[i], loaded, findings);
     }
 }
 
-void PictureCheck::checkOne(const Picture &picture, Findings &findings) const
+void PictureCheck::checkOne(const Picture &picture, LoadedFiles &loaded, Findings &findings) const
 {
     const QString file = picture.line > 0 ? QString(dataFolder::productList) : picture.path;
     const QString records =
         picture.records > 1
             ? QStringLiteral(" (záznamů, které ho uvádějí: %1)").arg(picture.records)
             : QString();
-    const QString fullPath = folder_ + u'/' + picture.path;
-    QImage image;
-    try {
-        image = loadPicture(fullPath);
-    } catch (const DataError &error) {
+    const QString fullPath = resolveFileName(folder_ + u'/' + picture.path);
+    if (!loaded.contains(fullPath)) {
+        try {
+            loaded.insert(fullPath, {loadPicture(fullPath).size(), {}});
+        } catch (const DataError &error) {
+            loaded.insert(fullPath, {{}, QString::fromUtf8(error.what())});
+        }
+    }
+    const Loaded &image = loaded[fullPath];
+    if (!image.error.isEmpty()) {
         const QString failure = QFileInfo::exists(fullPath) ? QStringLiteral("nelze načíst")
                                                             : QStringLiteral("neexistuje");
         findings.error(file, picture.line,
                        QStringLiteral("obrázek „%1“ %2: %3%4")
-                           .arg(picture.path, failure, QString::fromUtf8(error.what()), records));
+                           .arg(picture.path, failure, image.error, records));
         return;
     }
-    if (image.width() > picture.pane.width || image.height() > picture.pane.height)
+    if (image.size.width() > picture.pane.width || image.size.height() > picture.pane.height)
         findings.warning(
             file, picture.line,
             QStringLiteral("obrázek „%1“ má %2 × %3 pixelů, %4 jen %5 × %6: ukáže se jen jeho levý "
                            "horní roh%7")
-                .arg(picture.path, QString::number(image.width()), QString::number(image.height()),
-                     QString::fromUtf8(picture.pane.name), QString::number(picture.pane.width),
-                     QString::number(picture.pane.height), records));
+                .arg(picture.path, QString::number(image.size.width()),
+                     QString::number(image.size.height()), QString::fromUtf8(picture.pane.name),
+                     QString::number(picture.pane.width), QString::number(picture.pane.height),
+                     records));
 }

@@ -3,6 +3,7 @@
 #include "check/findings.h"
 
 #include <QHash>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -43,8 +44,16 @@ private:
         Pane pane;      // the smallest pane it shows in
     };
 
+    // What loading a file gave: the picture's size, or the loader's error. Names that differ
+    // only in letter case may find the same file, which is decoded once.
+    struct Loaded {
+        QSize size;
+        QString error;
+    };
+    using LoadedFiles = QHash<QString, Loaded>;
+
     Picture &pictureAt(const QString &path, const Pane &pane, qint64 line);
-    void checkOne(const Picture &picture, Findings &findings) const;
+    void checkOne(const Picture &picture, LoadedFiles &loaded, Findings &findings) const;
 
     QString folder_;
     std::vector<Picture> pictures_;

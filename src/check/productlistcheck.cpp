@@ -1,5 +1,8 @@
 #include "check/productlistcheck.h"
 
+#include "check/codeindex.h"
+#include "check/listreading.h"
+#include "check/listtext.h"
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
@@ -13,142 +16,128 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
+using namespace productList;
+
 const QString listFile = dataFolder::productList;
-constexpr qint64 linesPerProgressReport = qint64(1) << 16;
 
-enum Field { Code, Name, Price, Picture, FieldCount };
-
-// A field's name as the subject of a sentence, and as its object ("vezme ho jako cenu").
+// A field's name as the subject of a sentence, as its object ("vezme ho jako cenu"), and after
+// "s" ("řádek s cenou").
 const std::array<QString, FieldCount> fieldNames = {QStringLiteral("kód"), QStringLiteral("název"),
                                                     QStringLiteral("cena"),
                                                     QStringLiteral("obrázek")};
 const std::array<QString, FieldCount> fieldObjects = {
     QStringLiteral("kód"), QStringLiteral("název"), QStringLiteral("cenu"),
     QStringLiteral("obrázek")};
+const std::array<QString, FieldCount> fieldsWith = {
+    QStringLiteral("kódem"), QStringLiteral("názvem"), QStringLiteral("cenou"),
+    QStringLiteral("obrázkem")};
 
-// A record as the list's author meant it: four lines from a code line on. An empty line where a
-// code would stand lies between records, and the lookup passes over it like any line that does
-// not match; the last record may be cut short.
-struct Record {
-    qint64 firstLine = 0;
-    int lines = 0;
-    std::array<std::string, FieldCount> fields;
-
-    qint64 lineOf(int field) const { return firstLine + field; }
-};
-
-using RecordVisitor = std::function<void(const Record &)>;
-
-// Reads the list with the checkout's own reader and hands over each record in file order.
-void readRecords(const std::string &path, qint64 totalLines, const ProgressReport &progress,
-                 const RecordVisitor &visit)
+// "8,594E+12": how a spreadsheet shows a long number in a column of numbers.
+bool isExponentForm(const std::string &text)
 {
-    TextFile file(path);
-    Record record;
-    for (qint64 line = 1; !file.atEnd(); ++line) {
-        std::string text = file.readLine();
-        if (progress && line % linesPerProgressReport == 0)
-            progress(listFile, line, totalLines);
-        if (record.lines == 0 && text.empty())
+    const std::size_t e = text.find_first_of("Ee");
+    if (e == std::string::npos || e == 0 || e + 2 > text.size())
+        return false;
+    const auto mantissaChar = [](char c) { return isDigit(c) || c == ',' || c == '.'; };
+    const std::size_t exponentStart = text[e + 1] == '+' || text[e + 1] == '-' ? e + 2 : e + 1;
+    return isDigit(text.front()) &&
+           std::all_of(text.begin(), text.begin() + std::ptrdiff_t(e), mantissaChar) &&
+           exponentStart < text.size() &&
+           std::all_of(text.begin() + std::ptrdiff_t(exponentStart), text.end(), isDigit);
+}
+
+// An EAN-13 whose leading zero a spreadsheet dropped: twelve digits that make a valid EAN-13
+// after a "0".
+bool looksLikeEan13WithoutLeadingZero(const std::string &code)
+{
+    if (code.size() != 12 || !std::all_of(code.begin(), code.end(), isDigit))
+        return false;
+    const std::string ean = '0' + code;
+    int sum = 0;
+    for (std::size_t i = 0; i < 12; ++i)
+        sum += (ean[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10 == ean[12] - '0';
+}
+
+// The bytes of a price with the thousands separators that `separator` leaves possible taken
+// out ("1 299,00" → "1299,00"), and the name of the separator; nothing when there is none.
+std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(const std::string &text,
+                                                                          char separator)
+{
+    const std::pair<char, const char *> candidates[] = {
+        {' ', "mezeru"}, {'\xA0', "nezlomitelnou mezeru"}, {'.', "tečku"}, {',', "čárku"}};
+    for (const auto &[thousands, name] : candidates) {
+        if (thousands == separator)
             continue;
-        if (record.lines == 0)
-            record.firstLine = line;
-        record.fields[record.lines++] = std::move(text);
-        if (record.lines == FieldCount) {
-            visit(record);
-            record.lines = 0;
+        std::string plain;
+        bool between = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool grouping = text[i] == thousands && i > 0 && isDigit(text[i - 1]) &&
+                                  i + 3 < text.size() && isDigit(text[i + 1]) &&
+                                  isDigit(text[i + 2]) && isDigit(text[i + 3]);
+            if (grouping)
+                between = true;
+            else
+                plain += text[i];
         }
+        if (between)
+            return std::pair{plain, QString::fromUtf8(name)};
     }
-    if (record.lines > 0)
-        visit(record);
+    return std::nullopt;
 }
-
-QString shown(const std::string &bytes)
-{
-    return cp1250ToUnicode(bytes);
-}
-
-bool scannable(const std::string &code)
-{
-    return qsizetype(code.size()) > scanRules::watchThreshold;
-}
-
-// Where a scannable code stands as a record's code line, and where the lookup last matched it on
-// another record's line.
-struct CodePlace {
-    qint64 line;
-    qint64 lastMatch = 0;
-};
-
-// The codes of the list by their text. Most lines are no code, and a hash table of a million codes
-// is slow to ask: the first byte and the length of every code are kept too, which turn away most
-// other lines before the table is asked.
-class CodeIndex {
-public:
-    explicit CodeIndex(qint64 expectedCodes) { places_.reserve(std::size_t(expectedCodes)); }
-
-    // The place of the code, and whether it was new.
-    std::pair<CodePlace &, bool> add(const std::string &code, qint64 line)
-    {
-        shapes_.set(shapeOf(code));
-        const auto [found, added] = places_.try_emplace(code, CodePlace{line});
-        return {found->second, added};
-    }
-
-    CodePlace *find(const std::string &text)
-    {
-        if (text.empty() || !shapes_.test(shapeOf(text)))
-            return nullptr;
-        const auto found = places_.find(text);
-        return found == places_.end() ? nullptr : &found->second;
-    }
-
-private:
-    static constexpr std::size_t lengths = 64; // longer texts share the last length
-
-    static std::size_t shapeOf(const std::string &text)
-    {
-        return std::min(text.size(), lengths - 1) * 256 + static_cast<unsigned char>(text.front());
-    }
-
-    std::bitset<lengths * 256> shapes_;
-    std::unordered_map<std::string, CodePlace> places_;
-};
 
 class ProductListCheck {
 public:
-    ProductListCheck(QChar separator, qint64 lines, PictureCheck &pictures, Findings &findings)
-        : separator_(separator), pictures_(pictures), findings_(findings),
-          codes_(lines / FieldCount)
+    ProductListCheck(const RegionalSettings &settings, qint64 lines, PictureCheck &pictures,
+                     Findings &findings)
+        : settings_(settings), pictures_(pictures), findings_(findings),
+          codes_(lines / FieldCount, [this](std::string_view code, qint64 line, qint64 first) {
+              reportRepeatedCode(code, line, first);
+          })
     {
     }
 
     void checkRecord(const Record &record)
     {
         ++records_;
-        if (record.lines < FieldCount)
-            reportCutShort(record);
-        for (int field = Name; field < record.lines; ++field)
-            if (record.fields[field].empty())
-                findings_.error(
-                    listFile, record.lineOf(field),
-                    QStringLiteral(
-                        "prázdný řádek uvnitř záznamu z řádku %1: pokladna ho vezme jako %2 "
-                        "(přebývá-li, posune ostatní pole záznamu)")
-                        .arg(record.firstLine)
-                        .arg(fieldObjects[field]));
         checkCode(record);
-        if (record.lines > Price && !record.fields[Price].empty())
-            checkPrice(record.fields[Price], record.lineOf(Price));
-        if (record.lines > Picture && !record.fields[Picture].empty())
-            pictures_.addNamed(record.fields[Picture], record.lineOf(Picture));
+        for (int field = Name; field < FieldCount; ++field)
+            if (scannable(record.text(field)))
+                fieldShapes_.add(record.text(field));
+        if (!record.text(Price).empty())
+            checkPrice(record.fields[Price]);
+        if (!record.text(Picture).empty())
+            pictures_.addNamed(record.text(Picture), record.fields[Picture].number);
+    }
+
+    void checkStretch(const Stretch &stretch)
+    {
+        if (reportedAsExport(stretch) || reportedAsRecordWithEmptyLine(stretch) ||
+            reportedAsRecordWithExtraLine(stretch) || reportedAsRecordLackingLine(stretch))
+            return;
+        if (stretch.nonEmpty == FieldCount && stretch.emptiesInside == 0 &&
+            looksLikeRecordStart(stretch.lines.front())) {
+            checkRecord(recordOf(stretch.lines)); // its fields say what is wrong with it
+            return;
+        }
+        reportLinesOfNoRecord(stretch);
+    }
+
+    // Whether a name, price or picture line read so far may equal a code: in most lists no
+    // such line has the length and the first byte of any code, and the lines need not be read
+    // again.
+    bool mayHaveOtherMatches()
+    {
+        codes_.finish();
+        return codes_.shapes().meets(fieldShapes_);
     }
 
     // The lookup compares every line it reads with the scanned code, except the three it takes
@@ -157,51 +146,252 @@ public:
     // lines after it.
     void checkOtherMatches(const Record &record)
     {
-        for (int field = Name; field < record.lines; ++field) {
-            const std::string &text = record.fields[field];
-            CodePlace *const place = text == record.fields[Code] ? nullptr : codes_.find(text);
-            if (!place)
+        for (int field = Name; field < FieldCount; ++field) {
+            const std::string &text = record.text(field);
+            const qint64 codeLine = text == record.text(Code) ? 0 : codes_.find(text);
+            if (codeLine == 0)
                 continue;
-            const qint64 line = record.lineOf(field);
-            if (place->lastMatch > 0 && line - place->lastMatch < FieldCount)
+            const qint64 line = record.fields[field].number;
+            qint64 &lastMatch = lastMatches_[codeLine];
+            if (lastMatch > 0 && line - lastMatch < FieldCount)
                 continue;
-            place->lastMatch = line;
+            lastMatch = line;
             findings_.warning(
                 listFile, line,
                 QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
                                "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
                                "cenu a obrázek")
                     .arg(fieldNames[field])
-                    .arg(record.firstLine)
-                    .arg(place->line));
+                    .arg(record.firstLine())
+                    .arg(codeLine),
+                QStringLiteral("kód zároveň jiným řádkem"));
         }
     }
 
     qint64 records() const { return records_; }
 
 private:
-    void reportCutShort(const Record &record)
+    static Record recordOf(const std::vector<ListLine> &lines)
     {
-        QStringList missing;
-        for (int field = record.lines; field < FieldCount; ++field)
-            missing.append(fieldNames[field]);
-        findings_.error(listFile, record.firstLine,
-                        QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1")
-                            .arg(missing.join(u", ")));
+        Record record;
+        for (std::size_t field = 0; field < FieldCount && field < lines.size(); ++field)
+            record.fields[field] = lines[field];
+        return record;
+    }
+
+    // One product a line with its fields side by side, as a spreadsheet saves a sheet.
+    bool reportedAsExport(const Stretch &stretch)
+    {
+        for (const char separator : {';', '\t'}) {
+            const auto rows = std::count_if(
+                stretch.lines.begin(), stretch.lines.end(), [&](const ListLine &line) {
+                    return std::count(line.text.begin(), line.text.end(), separator) >= 2;
+                });
+            if (rows * 2 < qint64(stretch.lines.size()) || rows == 0)
+                continue;
+            findings_.error(
+                listFile, stretch.firstLine(),
+                QStringLiteral(
+                    "řádky %1 až %2 jsou export z tabulkového programu: jeden výrobek na řádek, "
+                    "pole oddělená %3. Pokladna čte každý výrobek ze čtyř řádků pod sebou (kód, "
+                    "název, cena, obrázek) a v těchto řádcích žádný nenajde; zapište seznam v "
+                    "tomto tvaru")
+                    .arg(stretch.firstLine())
+                    .arg(stretch.lastLine)
+                    .arg(separator == ';' ? QStringLiteral("středníkem")
+                                          : QStringLiteral("tabulátorem")),
+                QStringLiteral("export z tabulkového programu"));
+            return true;
+        }
+        return false;
+    }
+
+    // Four lines of a record with an empty line among them, or three with an empty line where
+    // the fourth would stand.
+    bool reportedAsRecordWithEmptyLine(const Stretch &stretch)
+    {
+        if (stretch.emptiesInside != 1 || !looksLikeRecordStart(stretch.lines.front()))
+            return false;
+        const qint64 place = stretch.firstEmptyInside - stretch.firstLine();
+        const bool blankField = stretch.nonEmpty == FieldCount - 1 && stretch.span() == FieldCount;
+        const bool lineTooMany = stretch.nonEmpty == FieldCount && stretch.span() == FieldCount + 1;
+        if (!blankField && !lineTooMany)
+            return false;
+        Record record = recordOf(stretch.lines);
+        if (blankField) {
+            for (const ListLine &line : stretch.lines)
+                record.fields[line.number - stretch.firstLine()] = line;
+            record.fields[place] = {stretch.firstEmptyInside, {}};
+        }
+        const QString text =
+            blankField ? QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1: pokladna ho "
+                                        "vezme jako %2; napište na něj %2, nebo záznam smažte")
+                       : QStringLiteral("prázdný řádek uvnitř záznamu z řádku %1 přebývá: "
+                                        "pokladna ho vezme jako %2 a posune ostatní pole "
+                                        "záznamu; smažte ho");
+        findings_.error(listFile, stretch.firstEmptyInside,
+                        text.arg(stretch.firstLine()).arg(fieldObjects[place]),
+                        QStringLiteral("prázdný řádek v záznamu"));
+        checkRecord(record);
+        return true;
+    }
+
+    // Five lines where one of them, taken out, leaves a record. Which one is too many the shapes
+    // cannot always tell (a second name line), so the finding stands where the lookup first
+    // takes a line for what it is not.
+    bool reportedAsRecordWithExtraLine(const Stretch &stretch)
+    {
+        const std::vector<ListLine> &lines = stretch.lines;
+        if (stretch.nonEmpty != FieldCount + 1 || stretch.emptiesInside > 0 ||
+            !looksLikeRecordStart(lines.front()))
+            return false;
+        for (int extra = Name; extra < FieldCount; ++extra) {
+            std::vector<ListLine> rest = lines;
+            rest.erase(rest.begin() + extra);
+            if (!looksLikePrice(rest[Price].text) || !looksLikePicture(rest[Picture].text))
+                continue;
+            const int misread = looksLikePrice(lines[Price].text) ? Picture : Price;
+            findings_.error(listFile, lines[misread].number,
+                            QStringLiteral("záznam z řádku %1 má o řádek víc: pokladna vezme "
+                                           "jako %2 řádek „%3“ a posune ostatní pole; smažte "
+                                           "řádek, který přebývá")
+                                .arg(stretch.firstLine())
+                                .arg(fieldObjects[misread], visibleText(lines[misread].text)),
+                            QStringLiteral("řádek navíc v záznamu"));
+            checkRecord(recordOf(rest));
+            return true;
+        }
+        return false;
+    }
+
+    // Fewer than four lines from a code line on: a line deleted, or a record cut short at the end.
+    bool reportedAsRecordLackingLine(const Stretch &stretch)
+    {
+        const std::vector<ListLine> &lines = stretch.lines;
+        if (stretch.nonEmpty >= FieldCount || stretch.emptiesInside > 0 ||
+            (stretch.nonEmpty == 1 && !stretch.endsFile))
+            return false;
+        const int missing = missingField(lines);
+        if (missing == Code) {
+            findings_.error(listFile, stretch.firstLine(),
+                            QStringLiteral("řádky %1 až %2 jsou název, cena a obrázek bez kódu: "
+                                           "pokladna tento výrobek nikdy nenajde; doplňte kód")
+                                .arg(stretch.firstLine())
+                                .arg(stretch.lastLine),
+                            QStringLiteral("chybí řádek záznamu"));
+            return true;
+        }
+        if (!looksLikeRecordStart(lines.front()))
+            return false;
+        if (stretch.endsFile && (missing < 0 || missing == int(lines.size()))) {
+            QStringList fields;
+            for (std::size_t field = lines.size(); field < FieldCount; ++field)
+                fields.append(fieldNames[field]);
+            findings_.error(listFile, stretch.firstLine(),
+                            QStringLiteral("záznam na konci souboru je neúplný, chybí mu %1")
+                                .arg(fields.join(u", ")),
+                            QStringLiteral("chybí řádek záznamu"));
+        } else if (missing > 0) {
+            // The line that stands where the missing one belongs, which the lookup takes for it.
+            const qint64 place =
+                missing < int(lines.size()) ? lines[missing].number : lines.back().number + 1;
+            findings_.error(
+                listFile, place,
+                QStringLiteral("záznamu z řádku %1 chybí řádek s %2: pokladna vezme jako %3 řádek "
+                               "%4 a posune ostatní pole; doplňte ho")
+                    .arg(stretch.firstLine())
+                    .arg(fieldsWith[missing], fieldObjects[missing])
+                    .arg(place),
+                QStringLiteral("chybí řádek záznamu"));
+        } else {
+            return false;
+        }
+        Record record;
+        for (std::size_t i = 0, field = 0; i < lines.size(); ++i, ++field) {
+            if (int(field) == missing)
+                ++field;
+            record.fields[field] = lines[i];
+        }
+        checkRecord(record);
+        return true;
+    }
+
+    // The field the lines lack, by what the lines after the code look like; -1 when it is not
+    // plain.
+    static int missingField(const std::vector<ListLine> &lines)
+    {
+        if (lines.size() == 3 && !looksLikeRecordStart(lines[0]) && looksLikePrice(lines[1].text) &&
+            looksLikePicture(lines[2].text))
+            return Code;
+        if (!looksLikeRecordStart(lines[0]))
+            return -1;
+        if (lines.size() == 3) {
+            if (looksLikePrice(lines[1].text) && looksLikePicture(lines[2].text))
+                return Name;
+            if (looksLikePicture(lines[2].text))
+                return Price;
+            if (looksLikePrice(lines[2].text))
+                return Picture;
+        }
+        return -1;
+    }
+
+    void reportLinesOfNoRecord(const Stretch &stretch)
+    {
+        const ListLine &first = stretch.lines.front();
+        const bool scannableCode =
+            std::any_of(stretch.lines.begin(), stretch.lines.end(),
+                        [](const ListLine &line) { return looksLikeCode(line.text); });
+        const bool one = stretch.nonEmpty == 1;
+        const QString what =
+            one ? QStringLiteral("řádek „%1“ nepatří k žádnému záznamu (kód, název, cena, obrázek)")
+                      .arg(visibleText(first.text))
+                : QStringLiteral("řádky %1 až %2 (neprázdných: %3) se nedají rozdělit na záznamy "
+                                 "po čtyřech řádcích (kód, název, cena, obrázek s příponou)")
+                      .arg(first.number)
+                      .arg(stretch.lastLine)
+                      .arg(stretch.nonEmpty);
+        const QString kind = QStringLiteral("řádky mimo záznamy");
+        if (scannableCode)
+            findings_.error(listFile, first.number,
+                            what + (one ? QStringLiteral(": načtení tohoto kódu vezme tři řádky "
+                                                         "za ním jako název, cenu a obrázek")
+                                        : QStringLiteral(": načtení kódu z nich vezme tři řádky "
+                                                         "za ním jako název, cenu a obrázek")),
+                            kind);
+        else
+            findings_.warning(listFile, first.number,
+                              what + (one ? QStringLiteral(": pokladna ho přeskočí, ale poznámky "
+                                                           "a nadpisy do seznamu nepatří")
+                                          : QStringLiteral(": pokladna je přeskočí, ale poznámky "
+                                                           "a nadpisy do seznamu nepatří")),
+                              kind);
     }
 
     void checkCode(const Record &record)
     {
-        const std::string &text = record.fields[Code];
-        const qint64 line = record.firstLine;
+        const std::string &text = record.text(Code);
+        const qint64 line = record.firstLine();
+        if (isExponentForm(text)) {
+            findings_.error(
+                listFile, line,
+                QStringLiteral("kód „%1“ je číslo v exponenciálním tvaru, jak ho zapíše "
+                               "tabulkový program: čtečka pošle všechny číslice kódu a ty se s ním "
+                               "nikdy neshodují; naformátujte sloupec kódů jako text a zapište "
+                               "kódy znovu celé")
+                    .arg(visibleText(text)),
+                QStringLiteral("kód v exponenciálním tvaru"));
+            return;
+        }
         if (!scannable(text)) {
             findings_.error(
                 listFile, line,
                 QStringLiteral(
                     "kód „%1“ má jen %2 znaků: nikdy se nenačte, pokladna hledá kód až od "
                     "%3 znaků")
-                    .arg(shown(text), QString::number(text.size()),
-                         QString::number(scanRules::watchThreshold + 1)));
+                    .arg(visibleText(text), QString::number(text.size()),
+                         QString::number(scanRules::watchThreshold + 1)),
+                QStringLiteral("krátký kód"));
             return;
         }
         if (text.front() == ' ' || text.back() == ' ')
@@ -209,53 +399,97 @@ private:
                 listFile, line,
                 QStringLiteral("kód „%1“ má mezeru na začátku nebo na konci: načtený kód se s ním "
                                "nikdy neshoduje")
-                    .arg(shown(text)));
-        const auto [place, added] = codes_.add(text, line);
-        if (!added)
+                    .arg(visibleText(text)),
+                QStringLiteral("mezera v kódu"));
+        else if (const QString invisible = invisibleCharacterIn(text); !invisible.isEmpty())
+            findings_.error(listFile, line,
+                            QStringLiteral("kód „%1“ obsahuje %2: načtený kód se s ním nikdy "
+                                           "neshoduje; smažte ho")
+                                .arg(visibleText(text), invisible),
+                            QStringLiteral("neviditelný znak v kódu"));
+        else if (looksLikeEan13WithoutLeadingZero(text))
             findings_.warning(
                 listFile, line,
-                QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
-                               "každý záznam a platí cena toho posledního")
-                    .arg(shown(text), QString::number(place.line)));
+                QStringLiteral("kód %1 má 12 číslic a vypadá jako kód EAN-13 bez úvodní nuly "
+                               "(tabulkový program ji smaže): posílá-li čtečka 0%1, nenajde se")
+                    .arg(visibleText(text)),
+                QStringLiteral("kód bez úvodní nuly"));
+        codes_.add(text, line);
     }
 
-    void checkPrice(const std::string &text, qint64 line)
+    void reportRepeatedCode(std::string_view code, qint64 line, qint64 first)
     {
-        const QString amount = shown(text);
-        if (parses(amount, separator_))
+        findings_.warning(
+            listFile, line,
+            QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
+                           "každý záznam a platí cena toho posledního")
+                .arg(visibleText(code), QString::number(first)),
+            QStringLiteral("kód uveden víckrát"));
+    }
+
+    void checkPrice(const ListLine &price)
+    {
+        if (parses(price.text, settings_.decimalSeparator))
             return;
-        const QChar other = separator_ == u',' ? u'.' : u',';
-        const QString reason =
-            parses(amount, other)
-                ? QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“")
-                      .arg(other)
-                      .arg(separator_)
-                : QStringLiteral("pokladna ji nepřevede na číslo");
-        findings_.error(listFile, line,
-                        QStringLiteral("cena „%1“ není číslo: %2").arg(amount, reason));
+        // Under the wrong regional settings every price fails: most are only counted.
+        const QString kind = QStringLiteral("cena není číslo");
+        findings_.error(listFile, price.number,
+                        findings_.keeps(listFile, kind)
+                            ? QStringLiteral("cena „%1“ není číslo: %2")
+                                  .arg(visibleText(price.text), whyNoNumber(price.text))
+                            : QString(),
+                        kind);
     }
 
-    static bool parses(const QString &amount, QChar separator)
+    QString whyNoNumber(const std::string &text) const
     {
-        try {
-            amountToNumber(amount, separator);
-            return true;
-        } catch (const DataError &) {
-            return false;
+        const QChar separator = settings_.decimalSeparator;
+        const char separatorByte = char(separator.unicode());
+        if (const auto plain = withoutThousandsSeparators(text, separatorByte);
+            plain && parses(plain->first, separator))
+            return QStringLiteral("%1 jako oddělovač tisíců pokladna nepřijme; napište „%2“")
+                .arg(plain->second, visibleText(plain->first));
+        if (const QString invisible = invisibleCharacterIn(text); !invisible.isEmpty())
+            return QStringLiteral("obsahuje %1; smažte ho").arg(invisible);
+        const QChar other = separator == u',' ? u'.' : u',';
+        if (parses(text, other)) {
+            const QString origin =
+                settings_.origin.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" (regionální nastavení podle %1)").arg(settings_.origin);
+            return QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“%3")
+                .arg(other)
+                .arg(separator)
+                .arg(origin);
         }
+        return QStringLiteral("pokladna ji nepřevede na číslo");
     }
 
-    const QChar separator_;
+    static bool parses(const std::string &text, QChar separator)
+    {
+        // Most prices are digits and one separator, which always convert.
+        const char separatorByte = char(separator.unicode());
+        const auto digits = std::count_if(text.begin(), text.end(), isDigit);
+        const auto separators = std::count(text.begin(), text.end(), separatorByte);
+        if (separator.unicode() < 0x80 && digits > 0 && separators <= 1 &&
+            std::size_t(digits + separators) == text.size())
+            return true;
+        return amountValue(cp1250ToUnicode(text), separator).has_value();
+    }
+
+    const RegionalSettings settings_;
     PictureCheck &pictures_;
     Findings &findings_;
     CodeIndex codes_;
+    TextShapes fieldShapes_; // of the scannable name, price and picture lines
+    std::unordered_map<qint64, qint64> lastMatches_; // where a code's line last matched elsewhere
     qint64 records_ = 0;
 };
 
 } // namespace
 
-qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCheck &pictures,
-                        Findings &findings, const ProgressReport &progress)
+qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
+                        PictureCheck &pictures, Findings &findings, const ProgressReport &progress)
 {
     const QString path = folder + u'/' + listFile;
     const std::string localPath = QFile::encodeName(path).toStdString();
@@ -268,11 +502,21 @@ qint64 checkProductList(const QString &folder, QChar decimalSeparator, PictureCh
                            : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
         return 0;
     }
-    const qint64 lines = checkStoredText(path, listFile, findings);
-    ProductListCheck check(decimalSeparator, lines, pictures, findings);
-    readRecords(localPath, lines, progress,
-                [&](const Record &record) { check.checkRecord(record); });
-    readRecords(localPath, lines, {},
-                [&](const Record &record) { check.checkOtherMatches(record); });
+    const StoredText stored = checkStoredText(path, listFile, findings);
+    if (!stored.readAsLines)
+        return 0;
+    ProductListCheck check(settings, stored.lines, pictures, findings);
+    {
+        ListLines lines(localPath, stored.lines, progress);
+        readList(
+            lines, [&](const Record &record) { check.checkRecord(record); },
+            [&](const Stretch &stretch) { check.checkStretch(stretch); });
+    }
+    if (!check.mayHaveOtherMatches())
+        return check.records();
+    ListLines lines(localPath, stored.lines, {});
+    readList(
+        lines, [&](const Record &record) { check.checkOtherMatches(record); },
+        [](const Stretch &) {});
     return check.records();
 }

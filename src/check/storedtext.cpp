@@ -17,9 +17,40 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == endOfText;
 }
 
+struct LineEnds {
+    qint64 lineFeeds = 0;
+    qint64 carriageReturns = 0;
+    qint64 crLfPairs = 0;
+};
+
+// The line ends of a chunk in one pass over it. Counted, not searched for, as a list of CR LF
+// lines has millions of them: in blocks short enough for counters of one byte, which the
+// compiler turns into vector code.
+LineEnds countLineEnds(const char *bytes, qint64 size)
+{
+    constexpr qint64 block = 255;
+    LineEnds ends;
+    for (qint64 start = 0; start + 1 < size; start += block) {
+        const qint64 stop = std::min(size - 1, start + block);
+        unsigned char lineFeeds = 0, carriageReturns = 0, pairs = 0;
+        for (qint64 i = start; i < stop; ++i) {
+            const bool carriageReturn = bytes[i] == '\r';
+            lineFeeds += bytes[i] == '\n';
+            carriageReturns += carriageReturn;
+            pairs += carriageReturn & (bytes[i + 1] == '\n');
+        }
+        ends.lineFeeds += lineFeeds;
+        ends.carriageReturns += carriageReturns;
+        ends.crLfPairs += pairs;
+    }
+    ends.lineFeeds += bytes[size - 1] == '\n';
+    ends.carriageReturns += bytes[size - 1] == '\r';
+    return ends;
+}
+
 // Reads the file a chunk at a time and keeps what the findings need of the text before the first
 // Ctrl-Z, and whether anything but blanks follows that Ctrl-Z.
-class StoredText {
+class StoredBytes {
 public:
     void take(const char *bytes, qint64 size)
     {
@@ -39,8 +70,32 @@ public:
         }
     }
 
-    void report(const QString &file, Findings &findings)
+    // Whether the checkout reads the lines as they were written.
+    bool report(const QString &file, Findings &findings)
     {
+        if (utf16_) {
+            findings.error(
+                file, 1,
+                QStringLiteral("soubor je uložen v UTF-16 (v Poznámkovém bloku „Unicode“): "
+                               "pokladna v něm nenajde žádný kód; uložte ho v kódování ANSI "
+                               "(Windows-1250)"));
+            return false;
+        }
+        if (lineFeeds_ == 0 && loneCarriageReturns_ > 0) {
+            findings.error(
+                file, 1,
+                QStringLiteral("řádky končí jen znakem CR (bez LF), jak je ukládají staré "
+                               "programy pro Mac: pokladna přečte jen první řádek; uložte "
+                               "soubor s konci řádků Windows (CR LF)"));
+            return false;
+        }
+        if (loneCarriageReturns_ > 0)
+            findings.error(
+                file, firstLoneCarriageReturnLine_,
+                QStringLiteral("znak CR bez LF uprostřed řádku: pokladna z řádku přečte jen "
+                               "text před ním, zbytek až do konce řádku přeskočí (takových "
+                               "míst v souboru: %1)")
+                    .arg(loneCarriageReturns_));
         if (byteOrderMark_)
             findings.error(
                 file, 1,
@@ -58,6 +113,7 @@ public:
                 file, endOfTextLine_,
                 QStringLiteral(
                     "znak Ctrl-Z ukončí text: co stojí za ním, pokladna nikdy nepřečte"));
+        return true;
     }
 
     qint64 lines() const { return lineFeeds_ + (lastByte_ && *lastByte_ != '\n' ? 1 : 0); }
@@ -69,8 +125,40 @@ private:
         const QByteArrayView start(bytes, size);
         if (start.startsWith("\xEF\xBB\xBF"))
             byteOrderMark_ = "UTF-8";
-        else if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
-            byteOrderMark_ = "UTF-16";
+        utf16_ = start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") || mostlyUtf16(start);
+    }
+
+    // Text of the Latin letters in UTF-16 without a byte-order mark: every other byte is zero.
+    static bool mostlyUtf16(QByteArrayView start)
+    {
+        const qsizetype sample = std::min<qsizetype>(start.size(), 4096) & ~qsizetype(1);
+        qsizetype zeros[2] = {0, 0};
+        for (qsizetype i = 0; i < sample; ++i)
+            zeros[i % 2] += start[i] == 0 ? 1 : 0;
+        return sample >= 8 && std::max(zeros[0], zeros[1]) * 4 > sample;
+    }
+
+    // A CR not followed by LF ends the line's text for the checkout, which then skips to the
+    // next LF. `ends` are the chunk's counts.
+    void countLoneCarriageReturns(const char *bytes, qint64 size, const LineEnds &ends)
+    {
+        if (carriageReturnAtEnd_ && bytes[0] != '\n' && loneCarriageReturns_++ == 0)
+            firstLoneCarriageReturnLine_ = lineFeeds_ + 1;
+        carriageReturnAtEnd_ = bytes[size - 1] == '\r';
+        const qint64 lone = ends.carriageReturns - ends.crLfPairs - (carriageReturnAtEnd_ ? 1 : 0);
+        if (lone > 0 && loneCarriageReturns_ == 0)
+            firstLoneCarriageReturnLine_ = lineFeeds_ + firstLoneCarriageReturnLineIn(bytes, size);
+        loneCarriageReturns_ += lone;
+    }
+
+    static qint64 firstLoneCarriageReturnLineIn(const char *bytes, qint64 size)
+    {
+        for (qint64 i = 0, line = 1; i + 1 < size; ++i) {
+            if (bytes[i] == '\r' && bytes[i + 1] != '\n')
+                return line;
+            line += bytes[i] == '\n' ? 1 : 0;
+        }
+        return 1;
     }
 
     void takeText(const char *bytes, qint64 size)
@@ -78,13 +166,15 @@ private:
         if (size == 0)
             return;
         lastByte_ = bytes[size - 1];
+        const LineEnds ends = countLineEnds(bytes, size);
+        countLoneCarriageReturns(bytes, size, ends);
         if (!firstNonAsciiLine_) {
             const char *nonAscii =
                 std::find_if(bytes, bytes + size, [](char c) { return (c & 0x80) != 0; });
             if (nonAscii != bytes + size)
                 firstNonAsciiLine_ = lineFeeds_ + std::count(bytes, nonAscii, '\n') + 1;
         }
-        lineFeeds_ += std::count(bytes, bytes + size, '\n');
+        lineFeeds_ += ends.lineFeeds;
         // The chunks before the first byte beyond ASCII are valid UTF-8 and end no sequence.
         if (firstNonAsciiLine_ && !utf8_.hasError())
             static_cast<void>(
@@ -93,6 +183,10 @@ private:
 
     bool atStart_ = true;
     const char *byteOrderMark_ = nullptr;
+    bool utf16_ = false;
+    qint64 loneCarriageReturns_ = 0;
+    qint64 firstLoneCarriageReturnLine_ = 0;
+    bool carriageReturnAtEnd_ = false;
     qint64 lineFeeds_ = 0;
     std::optional<char> lastByte_;
     qint64 firstNonAsciiLine_ = 0;
@@ -103,15 +197,15 @@ private:
 
 } // namespace
 
-qint64 checkStoredText(const QString &path, const QString &file, Findings &findings)
+StoredText checkStoredText(const QString &path, const QString &file, Findings &findings)
 {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
-        return 0;
-    StoredText text;
+        return {};
+    StoredBytes text;
     QByteArray chunk(chunkSize, Qt::Uninitialized);
     for (qint64 count; (count = input.read(chunk.data(), chunkSize)) > 0;)
         text.take(chunk.constData(), count);
-    text.report(file, findings);
-    return text.lines();
+    const bool readAsLines = text.report(file, findings);
+    return {text.lines(), readAsLines};
 }

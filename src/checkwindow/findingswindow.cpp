@@ -1,7 +1,6 @@
 #include "checkwindow/findingswindow.h"
 
 #include "check/foldercheck.h"
-#include "datafiles/amount.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -23,7 +22,7 @@
 CheckOutcome checkFolder(const QString &folder)
 {
     try {
-        return {checkDataFolder(folder, localeDecimalSeparator()), {}};
+        return {checkDataFolder(folder, environmentSettings()), {}};
     } catch (const std::exception &error) {
         return {std::nullopt, QStringLiteral("Data pokladny nelze zkontrolovat: %1.")
                                   .arg(QString::fromUtf8(error.what()))};

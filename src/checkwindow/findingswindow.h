@@ -19,8 +19,8 @@ struct CheckOutcome {
     QString failure;
 };
 
-// Runs the check of `folder` under the regional settings' decimal separator, as pokladna-check
-// does. Never throws: whatever stops the check becomes the outcome's failure.
+// Runs the check of `folder` under the environment's regional settings, as pokladna-check does.
+// Never throws: whatever stops the check becomes the outcome's failure.
 CheckOutcome checkFolder(const QString &folder);
 
 // Something would fail at the till, or the folder could not even be checked.

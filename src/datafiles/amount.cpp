@@ -141,15 +141,22 @@ QString exponentNotation(const Digits &number, QChar separator)
 
 } // namespace
 
-long double amountToNumber(const QString &text, QChar decimalSeparator)
+std::optional<long double> amountValue(const QString &text, QChar decimalSeparator)
 {
     const std::optional<std::string> normalised = AmountSyntax(text, decimalSeparator).normalised();
-    if (normalised) {
-        errno = 0;
-        const long double value = strtold_l(normalised->c_str(), nullptr, cLocale());
-        if (!(errno == ERANGE && std::isinf(value)))
-            return value;
-    }
+    if (!normalised)
+        return std::nullopt;
+    errno = 0;
+    const long double value = strtold_l(normalised->c_str(), nullptr, cLocale());
+    if (errno == ERANGE && std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+long double amountToNumber(const QString &text, QChar decimalSeparator)
+{
+    if (const std::optional<long double> value = amountValue(text, decimalSeparator))
+        return *value;
     throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 

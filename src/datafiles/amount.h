@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 // Amounts are held as text, as the prices in the product list and the subtotal label are.
 
 // Text to number: optional spaces, an optional sign, digits with at most one decimal separator,
@@ -12,6 +14,8 @@
 // The digits may stand on either side of the separator alone (",5", "5,").
 long double amountToNumber(const QString &text, QChar decimalSeparator);
 long double amountToNumber(const QString &text);
+// The same without the exception: nothing where amountToNumber fails.
+std::optional<long double> amountValue(const QString &text, QChar decimalSeparator);
 
 // Number to text: 15 significant digits, no trailing zeros, fixed notation from 0.0001 to below
 // 1E15, otherwise exponent form ("1,5E-5", "1E15"); zero is "0". A sum that left the range of

@@ -1,5 +1,6 @@
 #include "platform/picturepane.h"
 
+#include "datafiles/filename.h"
 #include "datafiles/picture.h"
 #include "platform/timer.h"
 
@@ -16,8 +17,10 @@ PicturePane::PicturePane(QWidget *parent) : QWidget(parent)
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, &Timer::wakeHeartbeat);
 }
 
-void PicturePane::loadFromFile(const QString &path)
+void PicturePane::loadFromFile(const QString &name)
 {
+    // The owner writes the names on Windows: a file is found as it is found there.
+    const QString path = resolveFileName(name);
     // The stamp is taken before reading, so a change during the read shows at the next load.
     std::optional<FileStamp> stamp = stampOf(path);
     if (stamp && path == loadedPath_ && stamp == loadedStamp_)

@@ -14,10 +14,11 @@ class PicturePane : public QWidget {
 public:
     explicit PicturePane(QWidget *parent = nullptr);
 
-    // Loads a picture file, its kind chosen by the extension. On success the new picture
+    // Loads a picture file, its kind chosen by the extension, the file found by resolveFileName
+    // (letter case aside, a backslash a folder separator). On success the new picture
     // replaces the old one; on failure (DataError) the pane keeps what it shows. Loading again
     // the file that was loaded last, unchanged since, neither decodes nor repaints.
-    void loadFromFile(const QString &path);
+    void loadFromFile(const QString &name);
 
     const QImage &picture() const { return picture_; }
 

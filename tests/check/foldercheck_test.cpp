@@ -41,12 +41,24 @@ std::vector<std::string> soundList()
             "mleko.bmp"};
 }
 
-std::string joined(const std::vector<std::string> &lines)
+std::string joined(const std::vector<std::string> &lines, const std::string &lineEnd = "\r\n")
 {
     std::string text;
     for (const std::string &line : lines)
-        text += line + "\r\n";
+        text += line + lineEnd;
     return text;
+}
+
+// The list as Notepad saves it in "Unicode": UTF-16, little-endian, with a byte-order mark.
+std::string inUtf16(const std::string &cp1250)
+{
+    const QString text = cp1250ToUnicode(cp1250);
+    std::string bytes = "\xFF\xFE";
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
 }
 
 const std::string soundTemplate = "  ROHL\xCD\xC8"
@@ -225,6 +237,177 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 4, "obrázek „obrazky/chybi.jpg“ neexistuje: Cannot open file",
            "uvádějí: 2"}},
          1},
+        {"note line between records",
+         [](const SoundFolder &folder) {
+             folder.writeList(
+                 [](auto &lines) { lines.insert(lines.begin() + 4, "--- N\xE1poje ---"); });
+         },
+         {{warning, list, 5, "řádek „--- Nápoje ---“ nepatří k žádnému záznamu", "přeskočí"}},
+         0},
+        {"code line without its record",
+         [](const SoundFolder &folder) {
+             folder.writeList(
+                 [](auto &lines) { lines.insert(lines.begin() + 4, "8594001029999"); });
+         },
+         {{error, list, 5, "řádek „8594001029999“ nepatří k žádnému záznamu", "tři řádky za ním"}},
+         1},
+        {"empty line too many inside a record",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines.insert(lines.begin() + 6, ""); });
+         },
+         {{error, list, 7,
+           "prázdný řádek uvnitř záznamu z řádku 5 přebývá: pokladna ho vezme "
+           "jako cenu"}},
+         1},
+        {"line too many inside a record",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines.insert(lines.begin() + 6, "bez lepku"); });
+         },
+         {{error, list, 7,
+           "záznam z řádku 5 má o řádek víc: pokladna vezme jako cenu řádek „bez "
+           "lepku“"}},
+         1},
+        {"name line deleted",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines.erase(lines.begin() + 5); });
+         },
+         {{error, list, 6,
+           "záznamu z řádku 5 chybí řádek s názvem: pokladna vezme jako název "
+           "řádek 6"}},
+         1},
+        {"price line deleted",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines.erase(lines.begin() + 6); });
+         },
+         {{error, list, 7, "záznamu z řádku 5 chybí řádek s cenou"}},
+         1},
+        {"picture line deleted",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines.erase(lines.begin() + 7); });
+         },
+         {{error, list, 8,
+           "záznamu z řádku 5 chybí řádek s obrázkem: pokladna vezme jako "
+           "obrázek řádek 8"}},
+         1},
+        {"code line deleted",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines.erase(lines.begin() + 4); });
+         },
+         {{error, list, 5, "řádky 5 až 7 jsou název, cena a obrázek bez kódu"}},
+         1},
+        {"codes in exponent form",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[0] = lines[4] = lines[8] = "8,594E+12"; });
+         },
+         {{error, list, 1, "kód „8,594E+12“ je číslo v exponenciálním tvaru", "jako text"},
+          {error, list, 5, "exponenciálním tvaru"},
+          {error, list, 9, "exponenciálním tvaru"}},
+         1},
+        {"twelve digits of an EAN-13 without its leading zero",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[4] = "012345678905"; });
+         },
+         {{warning, list, 5, "kód 012345678905 má 12 číslic", "posílá-li čtečka 0012345678905"}},
+         0},
+        {"tab after a code",
+         [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines[4] += "\t"; }); },
+         {{error, list, 5, "kód „8594001021014␉“ obsahuje tabulátor"}},
+         1},
+        {"control character in a code",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[4] = "85940010\x01"
+                            "21014";
+             });
+         },
+         {{error, list, 5, "kód „85940010␁21014“ obsahuje řídicí znak 0x01"}},
+         1},
+        {"tab after a price",
+         [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines[6] += "\t"; }); },
+         {{error, list, 7, "cena „39,90␉“ není číslo: obsahuje tabulátor"}},
+         1},
+        {"space as thousands separator",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[6] = "1 299,00"; });
+         },
+         {{error, list, 7, "cena „1 299,00“ není číslo: mezeru jako oddělovač tisíců",
+           "„1299,00“"}},
+         1},
+        {"no-break space as thousands separator",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[6] = "1\xA0"
+                            "299,00";
+             });
+         },
+         {{error, list, 7, "nezlomitelnou mezeru jako oddělovač tisíců"}},
+         1},
+        {"point as thousands separator",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[6] = "1.299,00"; });
+         },
+         {{error, list, 7, "tečku jako oddělovač tisíců"}},
+         1},
+        {"lines ended by CR alone",
+         [](const SoundFolder &folder) { folder.write("data.txt", joined(soundList(), "\r")); },
+         {{error, list, 1, "řádky končí jen znakem CR"}},
+         1},
+        {"lone CR inside a line",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[5] = "Chl\xE9"
+                            "b\rkm\xEDnov\xFD";
+             });
+         },
+         {{error, list, 6, "znak CR bez LF uprostřed řádku", "takových míst v souboru: 1"}},
+         1},
+        {"list saved as UTF-16",
+         [](const SoundFolder &folder) { folder.write("data.txt", inUtf16(joined(soundList()))); },
+         {{error, list, 1, "UTF-16"}},
+         1},
+        {"list saved as UTF-16 without a byte-order mark",
+         [](const SoundFolder &folder) {
+             folder.write("data.txt", inUtf16(joined(soundList())).substr(2));
+         },
+         {{error, list, 1, "UTF-16"}},
+         1},
+        {"spreadsheet export with semicolons",
+         [](const SoundFolder &folder) {
+             folder.write("data.txt", joined({"K\xF3d;N\xE1zev;Cena;Obr\xE1zek",
+                                              "8594001021007;Rohl\xEDk;2,90;rohlik.jpg",
+                                              "8594001021014;Chl\xE9"
+                                              "b;39,90;chleba.jpg",
+                                              "8594003840123;Ml\xE9ko;21,50;mleko.bmp"}));
+         },
+         {{error, list, 1, "řádky 1 až 4 jsou export z tabulkového programu", "středníkem"}},
+         1},
+        {"spreadsheet export with tabs",
+         [](const SoundFolder &folder) {
+             folder.write("data.txt", joined({"8594001021007\tRohl\xEDk\t2,90\trohlik.jpg",
+                                              "8594001021014\tChl\xE9"
+                                              "b\t39,90\tchleba.jpg"}));
+         },
+         {{error, list, 1, "export z tabulkového programu", "tabulátorem"}},
+         1},
+        {"pictures named in another case and with a backslash",
+         [](const SoundFolder &folder) {
+             QDir().mkpath(folder.path("obrazky/napoje"));
+             QFile::rename(folder.path("obrazky/chleba.jpg"),
+                           folder.path("obrazky/napoje/chleba.jpg"));
+             folder.writeList([](auto &lines) {
+                 lines[3] = "Rohlik.JPG";
+                 lines[7] = "NAPOJE\\Chleba.jpg";
+             });
+         },
+         {},
+         0},
+        {"two pictures whose names differ only in case",
+         [](const SoundFolder &folder) {
+             QFile::copy(folder.path("obrazky/rohlik.jpg"), folder.path("obrazky/ROHLIK.jpg"));
+             folder.writeList([](auto &lines) { lines[3] = "Rohlik.jpg"; });
+         },
+         {{error, list, 4, "obrázek „obrazky/Rohlik.jpg“ neexistuje"}},
+         1},
         {"picture that does not decode",
          [](const SoundFolder &folder) { folder.write("obrazky/rohlik.jpg", "GIF89a"); },
          {{error, list, 4, "obrázek „obrazky/rohlik.jpg“ nelze načíst: "}},
@@ -320,6 +503,88 @@ TEST(FolderCheck, CountsRecordsAndEachPictureOnce)
     EXPECT_EQ(report.pictures, 6); // the four fixed ones, rohlik.jpg and mleko.bmp
 }
 
+// A long list whose records all name the one picture, code after code.
+std::vector<std::string> longList(int records)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < records; ++i) {
+        lines.push_back(std::to_string(8594000000000LL + i));
+        lines.push_back("Zbo\xBE\xED " + std::to_string(i));
+        lines.push_back(std::to_string(i % 100) + ",50");
+        lines.push_back("rohlik.jpg");
+    }
+    return lines;
+}
+
+// One fault, one finding: the check reads on as the till does, however many records follow.
+TEST(FolderCheck, FindsEachFaultOfALongListOnceAtItsLine)
+{
+    std::vector<std::string> lines = longList(1000);
+    // From the end, so that each place is counted in the list as it was written.
+    lines.erase(lines.begin() + 4 * 799 + 2);                 // the price of record 800
+    lines.insert(lines.begin() + 4 * 499 + 2, "");            // into record 500, after its name
+    lines.insert(lines.begin() + 4 * 9, "--- N\xE1poje ---"); // between records 9 and 10
+    const SoundFolder folder;
+    folder.write("data.txt", joined(lines));
+    const FolderReport report = checkDataFolder(folder.path(), u',');
+    const std::vector<Finding> &found = report.findings.all();
+    ASSERT_EQ(found.size(), 3u) << listed(report);
+    EXPECT_EQ(found[0].line, 37) << listed(report);
+    EXPECT_EQ(found[0].severity, warning);
+    // The lines after the note stand one further down, after the empty line two.
+    EXPECT_EQ(found[1].line, 4 * 499 + 1 + 1 + 2) << listed(report);
+    EXPECT_TRUE(found[1].text.contains(QStringLiteral("prázdný řádek"))) << listed(report);
+    EXPECT_EQ(found[2].line, 4 * 799 + 1 + 2 + 2) << listed(report);
+    EXPECT_TRUE(found[2].text.contains(QStringLiteral("chybí řádek s cenou"))) << listed(report);
+    EXPECT_EQ(report.records, 1000);
+}
+
+// Under the wrong regional settings every price fails: twenty are shown, and one finding stands
+// for the rest at the first of them.
+TEST(FolderCheck, ShowsTwentyOfAKindAndCountsTheRest)
+{
+    const SoundFolder folder;
+    folder.write("data.txt", joined(longList(1000)));
+    const FolderReport report = checkDataFolder(folder.path(), u'.');
+    const std::vector<Finding> &found = report.findings.all();
+    ASSERT_EQ(found.size(), 21u) << listed(report);
+    EXPECT_EQ(found[19].line, 4 * 19 + 3);
+    EXPECT_EQ(found[20].line, 4 * 20 + 3);
+    EXPECT_TRUE(
+        found[20].text.startsWith(QStringLiteral("a dalších 980 takových („cena není číslo“)")))
+        << listed(report);
+    EXPECT_EQ(report.findings.errorCount(), 1000);
+    EXPECT_EQ(exitCode(report), 1);
+}
+
+// Lists put together at random from the lines of records, notes, empty lines and bytes an editor
+// hides: every finding has its place in the list, and no control character reaches the output.
+TEST(FolderCheck, ReadsAnyMixOfLinesWithFindingsInsideTheList)
+{
+    const std::vector<std::string> pieces = {
+        "8594001021007",     "Rohl\xEDk",    "2,90",          "rohlik.jpg", "",
+        "--- N\xE1poje ---", "39.90",        "mleko.bmp",     "8,594E+12",  "12345",
+        "a;b;c;d",           "x\ty\tz",      "\x01\x7F",      "1 299,00",   "chleba.JPG",
+        "napoje\\cola.jpg",  "012345678905", " 8594003840123"};
+    std::uint32_t seed = 19;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const SoundFolder folder;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> lines(next() % 40);
+        for (std::string &line : lines)
+            line = pieces[(next() >> 8) % pieces.size()];
+        folder.write("data.txt", joined(lines));
+        const FolderReport report = checkDataFolder(folder.path(), u',');
+        for (const Finding &finding : report.findings.all()) {
+            if (finding.file == list)
+                EXPECT_LE(finding.line, qint64(lines.size())) << listed(report);
+            EXPECT_FALSE(std::any_of(finding.text.begin(), finding.text.end(), [](QChar c) {
+                return c.unicode() < 0x20 || c == u'\x7F';
+            })) << listed(report);
+        }
+    }
+}
+
 TEST(FolderCheck, RefusesAFolderThatCannotBeRead)
 {
     const SoundFolder folder;
@@ -333,11 +598,14 @@ struct ProgramRun {
     QString errors;
 };
 
-ProgramRun runCheck(const QStringList &arguments)
+ProgramRun runCheck(const QStringList &arguments,
+                    const QString &locale = QStringLiteral("LC_ALL=cs_CZ.UTF-8"))
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("cs_CZ.UTF-8"));
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(locale.section(u'=', 0, 0), locale.section(u'=', 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CHECK_PROGRAM), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -366,11 +634,44 @@ TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
         run.output,
         QStringLiteral(
             "data.txt:7: chyba: cena „39.90“ není číslo: používá „.“, nastavení této pokladny "
-            "očekává „,“\n"
+            "očekává „,“ (regionální nastavení podle LC_ALL=cs_CZ.UTF-8)\n"
             "uctenka.txt: varování: žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít "
             "řádek s pokladnou a pokladníkem\n"
             "Záznamů: 3, obrázků: 7; chyb: 1, varování: 1 – pokladna by s těmito daty selhala.\n"));
     EXPECT_FALSE(run.errors.contains(u'%')) << "progress only on a terminal";
+}
+
+// The owner learns which settings the check read the prices under, and where they came from.
+TEST(CheckProgram, NamesTheRegionalSettingsWhenOnlyTheDecimalSeparatorFails)
+{
+    const ProgramRun run = runCheck({exampleFolder}, QStringLiteral("LANG=C"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.startsWith(
+        QStringLiteral("data.txt:3: chyba: cena „2,90“ není číslo: používá „,“, nastavení této "
+                       "pokladny očekává „.“ (regionální nastavení podle LANG=C)\n")))
+        << run.output.toStdString();
+}
+
+TEST(CheckProgram, PrintsAUtf16ListAsOneFindingWithNothingOnStandardError)
+{
+    const SoundFolder folder;
+    folder.write("data.txt", inUtf16(joined(soundList())));
+    const ProgramRun run = runCheck({folder.path() + u'/'});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output.count(u'\n'), 2) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QChar(0))) << run.output.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("filename"))) << run.errors.toStdString();
+}
+
+TEST(CheckProgram, NamesPathsWithoutDoubledSlashes)
+{
+    const SoundFolder folder;
+    folder.remove("obrazky/rohlik.jpg");
+    const ProgramRun run = runCheck({folder.path() + u'/'});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains(folder.path() + QStringLiteral("/obrazky/rohlik.jpg")))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("//"))) << run.output.toStdString();
 }
 
 TEST(CheckProgram, ChecksTheWorkingDirectoryByDefaultAndFailsWithoutIt)

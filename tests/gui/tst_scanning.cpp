@@ -8,6 +8,8 @@
 #include "windows/Unit2.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -76,6 +78,8 @@ private slots:
     void failedLookup_data();
     void failedLookup();
     void pictureFailureKeepsSubtotalAndPane();
+    void pictureNamedAsOnWindowsIsShown_data();
+    void pictureNamedAsOnWindowsIsShown();
     void codeFieldKeepsFocusAgainstMouseClicks();
     void scansEndingWithTabOrEnterAllReachTheReceipt_data();
     void scansEndingWithTabOrEnterAllReachTheReceipt();
@@ -309,6 +313,35 @@ void ScanningTest::pictureFailureKeepsSubtotalAndPane()
     QCOMPARE(Form1->Image1->picture().size(), logoSize);
     QCOMPARE(Form1->Edit1->selectedText(), QStringLiteral("222222222"));
     QVERIFY(!Form1->Timer1->isEnabled());
+}
+
+// The owner names the pictures on Windows, where letter case does not matter and a backslash
+// separates folders.
+void ScanningTest::pictureNamedAsOnWindowsIsShown_data()
+{
+    QTest::addColumn<QString>("fileOnDisk");
+    QTest::addColumn<QString>("nameInList");
+    QTest::newRow("other case") << "obrazky/pivo.bmp"
+                                << "Pivo.BMP";
+    QTest::newRow("backslash") << "obrazky/napoje/pivo.bmp"
+                               << "napoje\\pivo.bmp";
+    QTest::newRow("Czech letters in other case") << "obrazky/Nápoje/Žluté.bmp"
+                                                 << "NÁPOJE\\žluté.BMP";
+}
+
+void ScanningTest::pictureNamedAsOnWindowsIsShown()
+{
+    QFETCH(QString, fileOnDisk);
+    QFETCH(QString, nameInList);
+    Checkout checkout;
+    QDir().mkpath(QFileInfo(fileOnDisk).path());
+    checkout.data.writePicture(fileOnDisk, QSize(33, 44));
+    writeProducts(checkout.data, {"111111111", "Pivo", "18,90", nameInList});
+    signIn();
+    scan(QStringLiteral("111111111"));
+    QCOMPARE(recorded().reports, QStringList());
+    QCOMPARE(Form1->Image1->picture().size(), QSize(33, 44));
+    QCOMPARE(Form1->Edit1->text(), QString());
 }
 
 // The code field has the focus when the window appears and keeps it when the cashier clicks a

@@ -1,0 +1,28 @@
+// Reads a file with the checkout's own text-file reader, every line to the end, and prints how
+// many lines it read: the floor under any check that reads a list as the checkout does.
+//
+//   read_lines FILE
+
+#include "datafiles/error.h"
+#include "datafiles/textfile.h"
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        std::fputs("usage: read_lines FILE\n", stderr);
+        return 2;
+    }
+    try {
+        TextFile file(argv[1]);
+        long long lines = 0;
+        for (; !file.atEnd(); ++lines)
+            file.readLine();
+        std::printf("%lld\n", lines);
+    } catch (const DataError &error) {
+        std::fprintf(stderr, "read_lines: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "check/listtext.h"
+
+#include "datafiles/cp1250.h"
+
+namespace {
+
+constexpr unsigned char tab = 0x09;
+constexpr unsigned char deleteCharacter = 0x7F;
+constexpr unsigned char noBreakSpace = 0xA0; // in Windows-1250
+constexpr unsigned char softHyphen = 0xAD;
+
+bool isControl(unsigned char byte)
+{
+    return byte < 0x20 || byte == deleteCharacter;
+}
+
+} // namespace
+
+QString visibleText(std::string_view bytes)
+{
+    return withVisibleControls(cp1250ToUnicode(bytes));
+}
+
+QString withVisibleControls(QString text)
+{
+    for (QChar &character : text) {
+        const char16_t code = character.unicode();
+        if (code < 0x20)
+            character = QChar(char16_t(0x2400 + code)); // the Control Pictures block
+        else if (code == deleteCharacter)
+            character = QChar(u'\u2421');
+    }
+    return text;
+}
+
+QString invisibleCharacterIn(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == tab)
+            return QStringLiteral("tabulátor");
+        if (byte == noBreakSpace)
+            return QStringLiteral("nezlomitelnou mezeru");
+        if (byte == softHyphen)
+            return QStringLiteral("měkký spojovník");
+        if (isControl(byte))
+            return QStringLiteral("řídicí znak 0x%1")
+                .arg(QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+    }
+    return {};
+}
