@@ -103,10 +103,11 @@ QTableView *findingsTable(FindingsModel *model, QWidget *parent)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(false);
+    // A finding's whole text is read in the window: the check keeps a few of each kind, so rows
+    // as high as their wrapped text stay cheap.
+    table->setWordWrap(true);
     table->verticalHeader()->hide();
-    // A line of text a row, whatever the style's default: a long list of findings fits more rows.
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(FindingsModel::Text, QHeaderView::Stretch);
