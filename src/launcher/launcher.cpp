@@ -1,14 +1,24 @@
-#include "launcher.h"
+#include "launcher/launcher.h"
+
+#include "checkwindow/findingswindow.h"
+#include "datafiles/datafolder.h"
+#include "launcher/firststart.h"
+#include "launcher/samplecopy.h"
 
 #include <QByteArray>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
+
+#include <utility>
 
 QString shopDataFolder(const QProcessEnvironment &environment)
 {
@@ -23,19 +33,7 @@ QString shopDataFolder(const QProcessEnvironment &environment)
 
 bool hasProductList(const QString &folder)
 {
-    return QFileInfo(QDir(folder), QStringLiteral("data.txt")).isFile();
-}
-
-QString missingProductListMessage(const QString &folder, const QString &sampleFolder)
-{
-    return QStringLiteral(
-               "Ve složce dat obchodu %1 není seznam zboží data.txt, pokladnu tedy nelze "
-               "spustit.\n\n"
-               "Uložte do této složky data obchodu (data.txt, uctenka.txt a obrázky ve "
-               "složce obrazky), nebo pro začátek zkopírujte ukázkovou složku %2:\n\n"
-               "mkdir -p \"%1\"\n"
-               "cp -r %2/. \"%1\"")
-        .arg(folder, sampleFolder);
+    return QFileInfo(QDir(folder), dataFolder::productList).isFile();
 }
 
 void keepQtOnX11()
@@ -55,17 +53,78 @@ QString executeIn(const QString &folder, const QString &program)
         .arg(program, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-Refusal launch(const QProcessEnvironment &environment, const QString &program,
-               const QString &sampleFolder)
+LaunchActions desktopActions(const QString &program)
+{
+    return {[program](const QString &folder) { return executeIn(folder, program); },
+            [](const QString &folder) {
+                return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            }};
+}
+
+namespace {
+
+int startTill(const QString &folder, const LaunchActions &actions)
+{
+    const QString reason = actions.startTill(folder);
+    if (reason.isEmpty())
+        return 0;
+    showLaunchFailure(reason);
+    return tillNotExecuted;
+}
+
+// The till starts at once on a folder where nothing would fail; otherwise the findings come
+// first, and the owner chooses.
+int startChecked(const QString &folder, const LaunchActions &actions)
+{
+    CheckOutcome outcome = checkFolder(folder);
+    if (wouldFailAtTill(outcome)) {
+        FindingsWindow findings(folder, std::move(outcome), FindingsWindow::Purpose::BeforeStart);
+        if (findings.exec() != QDialog::Accepted)
+            return tillNotStarted;
+    }
+    return startTill(folder, actions);
+}
+
+int openFolder(const QString &folder, const LaunchActions &actions)
+{
+    QString reason = createFolder(folder);
+    if (reason.isEmpty() && !actions.openFolder(folder))
+        reason = QStringLiteral("Složku %1 se nepodařilo otevřít ve správci souborů.").arg(folder);
+    if (reason.isEmpty())
+        return 0;
+    showLaunchFailure(reason);
+    return tillNotStarted;
+}
+
+int startOnSample(const QString &folder, const QString &sampleFolder, const LaunchActions &actions)
+{
+    const QString reason = copySampleFolder(sampleFolder, folder);
+    if (!reason.isEmpty()) {
+        showLaunchFailure(reason);
+        return tillNotStarted;
+    }
+    return startChecked(folder, actions);
+}
+
+} // namespace
+
+int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
+           const LaunchActions &actions)
 {
     const QString folder = shopDataFolder(environment);
-    if (!hasProductList(folder))
-        return {missingProductListMessage(folder, sampleFolder), 1};
-    return {executeIn(folder, program), 2};
+    if (hasProductList(folder))
+        return startChecked(folder, actions);
+    switch (askFirstStart(folder)) {
+    case FirstStart::UseSample: return startOnSample(folder, sampleFolder, actions);
+    case FirstStart::OpenFolder: return openFolder(folder, actions);
+    case FirstStart::Close: break;
+    }
+    return tillNotStarted;
 }
 
 void showLaunchFailure(const QString &text)
 {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pokladna"), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();

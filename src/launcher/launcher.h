@@ -1,11 +1,13 @@
 #pragma once
 
 // The menu entry's way into the shop's data folder: the checkout reads the folder it is started
-// in, so the launcher finds the shop's folder, refuses an empty one, and executes the checkout
-// there.
+// in, so the launcher finds the shop's folder, offers the owner a start on an empty one, checks a
+// filled one, and executes the checkout there.
 
 #include <QProcessEnvironment>
 #include <QString>
+
+#include <functional>
 
 // $POKLADNA_DATA when set, else the user's data folder:
 // ${XDG_DATA_HOME:-$HOME/.local/share}/pokladna.
@@ -13,9 +15,6 @@ QString shopDataFolder(const QProcessEnvironment &environment);
 
 // The product list is what a day at the till cannot do without.
 bool hasProductList(const QString &folder);
-
-// Names the folder to fill and the sample folder to copy from.
-QString missingProductListMessage(const QString &folder, const QString &sampleFolder);
 
 // A native Wayland window can neither place itself nor stay on top, and the two windows' places
 // and the cashier window over the checkout are part of the program: Qt stays on X11 (XWayland on
@@ -26,15 +25,31 @@ void keepQtOnX11();
 // process. Returns only when that fails, with the reason.
 QString executeIn(const QString &folder, const QString &program);
 
-struct Refusal {
-    QString reason;
-    int exitStatus;
+// What the launcher does beyond its own windows, so that a test can stand in for it.
+struct LaunchActions {
+    // Starts the till in the folder; returns the reason when it could not, and an empty text when
+    // it did (the real start never returns then: the till has become this process).
+    std::function<QString(const QString &folder)> startTill;
+    // Opens the folder in the desktop's file manager; false when nothing could.
+    std::function<bool(const QString &folder)> openFolder;
 };
 
-// Executes the program in the shop's data folder; returns only when it does not, with the reason:
-// exit status 1 when the folder has no product list, 2 when the program could not be executed.
-Refusal launch(const QProcessEnvironment &environment, const QString &program,
-               const QString &sampleFolder);
+// executeIn(folder, program), and the desktop's own way of opening a folder.
+LaunchActions desktopActions(const QString &program);
 
-// Shows the text in an error box; QApplication must exist.
+// The exit statuses of a launch that did not become the till.
+inline constexpr int tillNotStarted = 1;
+inline constexpr int tillNotExecuted = 2;
+
+// The menu entry's launch, in a running QApplication. A folder without a product list gets the
+// first-start window (sample data, open the folder, close); a filled one is checked, and what
+// would fail at the till is shown before the till starts, which it then does only when asked.
+// Returns the exit status: 0 when the till started or the folder was opened, tillNotStarted when
+// the owner closed a window or the folder could not be filled, tillNotExecuted when the till could
+// not be started.
+int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
+           const LaunchActions &actions);
+
+// Shows the text in an error box, and writes it to standard error for a start from a terminal;
+// QApplication must exist.
 void showLaunchFailure(const QString &text);

@@ -1,7 +1,11 @@
-// The menu entry's launcher: which data folder it starts the checkout in, and how it refuses a
-// folder without a product list.
+// The menu entry's launcher: which data folder it starts the checkout in, what it offers on a
+// folder without a product list, and how it checks a filled folder before the till starts. The
+// till's start and the file manager are stand-ins that record what they were asked.
 
-#include "launcher.h"
+#include "checkwindow/findingswindow.h"
+#include "launcher/launcher.h"
+#include "launcher/samplecopy.h"
+#include "shopfolders.h"
 #include "testenvironment.h"
 
 #include <QAbstractButton>
@@ -9,11 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -27,30 +35,114 @@ QProcessEnvironment environmentOf(const QStringList &assignments)
     return environment;
 }
 
-struct ErrorBox {
+// A window as a person meets it: its class, its text (a message's, or a findings window's rows),
+// the buttons it offers, and whether it stayed up after a key that was not meant to close it.
+struct SeenWindow {
+    QString kind;
     QString text;
+    QStringList buttons;
     Qt::TextFormat format = Qt::AutoText;
+    bool stayed = false;
 };
 
-// The error box that `action` opens, closed with OK as soon as it shows.
-ErrorBox errorBoxOf(const std::function<void()> &action)
+SeenWindow seen(QWidget *window)
 {
-    ErrorBox shown;
-    QTimer::singleShot(0, [&shown] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = {box->text(), box->textFormat()};
-        box->button(QMessageBox::Ok)->click();
-    });
-    action();
+    SeenWindow shown{QString::fromLatin1(window->metaObject()->className()), {}, {}};
+    if (auto *box = qobject_cast<QMessageBox *>(window)) {
+        shown.text = box->text();
+        shown.format = box->textFormat();
+    } else if (auto *table = window->findChild<QTableView *>()) {
+        shown.text = tableRows(table).join(u'\n');
+    }
+    for (const QPushButton *button : window->findChildren<QPushButton *>())
+        shown.buttons << button->text();
     return shown;
 }
 
-QStringList entriesOf(const QString &folder)
+// Answers each modal window as it comes up, in order: the answer is the text of the button to
+// click, or "Enter" for the Enter key, or several of them joined by "+", tried while the window
+// stays up. A window beyond the answers is recorded and closed.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(QStringList answers) : answers_(std::move(answers))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answerNewWindow(); });
+        poll_.start(10);
+    }
+
+    const std::vector<SeenWindow> &windows() const { return windows_; }
+
+private:
+    void answerNewWindow()
+    {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible() || window->property("answered").toBool())
+            return;
+        window->setProperty("answered", true);
+        windows_.push_back(seen(window));
+        const QString answer = answers_.isEmpty() ? QStringLiteral("Zavřít") : answers_.takeFirst();
+        const QStringList steps = answer.split(u'+');
+        for (qsizetype step = 0; step < steps.size() && window->isVisible(); ++step) {
+            windows_.back().stayed = step > 0;
+            press(window, steps[step]);
+        }
+    }
+
+    static void press(QWidget *window, const QString &key)
+    {
+        if (key == u"Enter")
+            return QTest::keyClick(window, Qt::Key_Return);
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == key || (key == u"Zavřít" && button->text() == u"OK"))
+                return button->click();
+        QFAIL(qPrintable("no button " + key));
+    }
+
+    QStringList answers_;
+    QTimer poll_;
+    std::vector<SeenWindow> windows_;
+};
+
+// What the launcher asked of the desktop.
+struct Desktop {
+    QStringList tillStarts;
+    QStringList openedFolders;
+    QString tillFailure; // what the till's start answers
+
+    LaunchActions actions()
+    {
+        return {[this](const QString &folder) {
+                    tillStarts << folder;
+                    return tillFailure;
+                },
+                [this](const QString &folder) {
+                    openedFolders << folder;
+                    return true;
+                }};
+    }
+};
+
+struct Launch {
+    int status;
+    std::vector<SeenWindow> windows;
+};
+
+Launch launchIn(const QString &folder, Desktop &desktop, const QStringList &answers,
+                const QString &sample = sampleFolder())
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const ModalAnswers answering(answers);
+    const int status =
+        launch(environmentOf({"POKLADNA_DATA=" + folder}), sample, desktop.actions());
+    return {status, answering.windows()};
 }
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QStringList firstStartButtons = {"Použít ukázková data", "Otevřít složku", "Zavřít"};
 
 } // namespace
 
@@ -98,23 +190,231 @@ private slots:
         QVERIFY(hasProductList(filled.path()));
     }
 
-    // Without a product list, the launcher names the folder to fill and the sample folder, exits
-    // with 1, and leaves the folder as it was.
-    void refusal()
+    // The default button of the first start (Enter) copies the sample whole, into a new folder
+    // below missing ones or into an empty one, and starts the till there at once: the sample is
+    // clean.
+    void sampleData_data()
     {
-        QTemporaryDir folder;
-        const QString path = folder.filePath("moje <i>pokladna");
-        QVERIFY(QDir().mkdir(path));
-        const Refusal refusal = launch(environmentOf({"POKLADNA_DATA=" + path}),
-                                       folder.filePath("pokladna"), "/usr/share/pokladna/example");
-        QCOMPARE(refusal.exitStatus, 1);
-        const ErrorBox box = errorBoxOf([&] { showLaunchFailure(refusal.reason); });
-        QVERIFY2(box.text.contains("data.txt"), qPrintable(box.text));
-        QVERIFY2(box.text.contains("mkdir -p \"" + path + "\""), qPrintable(box.text));
-        QVERIFY2(box.text.contains("cp -r /usr/share/pokladna/example/. \"" + path + "\""),
-                 qPrintable(box.text));
-        QCOMPARE(box.format, Qt::PlainText);
-        QCOMPARE(entriesOf(path), QStringList());
+        QTest::addColumn<QString>("under");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("new folder, Enter") << "nová/složka <i>dat"
+                                           << "Enter";
+        QTest::newRow("empty folder, button") << ""
+                                              << "Použít ukázková data";
+    }
+
+    void sampleData()
+    {
+        QFETCH(QString, under);
+        QFETCH(QString, answer);
+        QTemporaryDir dir;
+        const QString folder = under.isEmpty() ? dir.path() : dir.filePath(under);
+        Desktop desktop;
+        const Launch launched = launchIn(folder, desktop, {answer});
+        QCOMPARE(launched.status, 0);
+        QCOMPARE(launched.windows.size(), std::size_t(1));
+        QCOMPARE(launched.windows[0].text.contains(folder), true);
+        QCOMPARE(launched.windows[0].format, Qt::PlainText);
+        QCOMPARE(launched.windows[0].buttons, firstStartButtons);
+        QCOMPARE(folderContents(folder, true), folderContents(sampleFolder(), true));
+        QCOMPARE(desktop.tillStarts, QStringList{folder});
+    }
+
+    // A file the folder has already is the owner's: the sample fills in the rest around it.
+    void ownFileKept()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("obrazky"));
+        QFile own(dir.filePath("obrazky/rohlik.jpg"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("own");
+        own.close();
+        QCOMPARE(copySampleFolder(sampleFolder(), dir.path()), QString());
+        QCOMPARE(bytesOf(dir.filePath("obrazky/rohlik.jpg")), QByteArray("own"));
+        QCOMPARE(folderContents(dir.path()), folderContents(sampleFolder()));
+    }
+
+    // A link in the data folder where the sample has a folder or a file is never written
+    // through: a linked folder stops the copy with its name, and leaves everything as it was; a
+    // linked file is the owner's, kept as it is, even when it points nowhere.
+    void linksNotFollowed_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("pointsTo");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("pictures folder") << "obrazky"
+                                         << "venku" << true;
+        QTest::newRow("picture, dangling") << "obrazky/rohlik.jpg"
+                                           << "venku/rohlik.jpg" << false;
+    }
+
+    void linksNotFollowed()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, pointsTo);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("venku"));
+        QVERIFY(QDir(dir.path()).mkpath("pokladna/obrazky"));
+        const QString folder = dir.filePath("pokladna");
+        const QString link = folder + '/' + entry;
+        if (refused)
+            QVERIFY(QDir(folder).rmdir(entry));
+        QVERIFY(QFile::link(dir.filePath(pointsTo), link));
+        const QStringList before = folderContents(dir.path());
+
+        const QString reason = copySampleFolder(sampleFolder(), folder);
+        QCOMPARE(reason.contains(link), refused);
+        QCOMPARE(folderContents(dir.filePath("venku")), QStringList());
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (refused)
+            QCOMPARE(folderContents(dir.path()), before);
+        else
+            QCOMPARE(folderContents(folder), folderContents(sampleFolder()));
+    }
+
+    // What cannot be created or filled is said with its reason, the till does not start, and
+    // nothing of the copy is left: a new folder is gone again, an existing one is as it was.
+    void folderNotFilled_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("brokenSample");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("below a file") << "soubor/pokladna" << false << "nelze vytvořit";
+        QTest::newRow("copy fails, new folder") << "nová/pokladna" << true << "nelze číst";
+        QTest::newRow("copy fails, existing folder") << "" << true << "nelze číst";
+    }
+
+    void folderNotFilled()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, brokenSample);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("soubor"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString sample = dir.filePath("vzor");
+        copyFolder(sampleFolder(), sample);
+        // A picture the copy cannot read, after others it has copied already.
+        if (brokenSample)
+            QVERIFY(QFile::link(dir.filePath("nikde"), sample + "/obrazky/zz.bmp"));
+        const QString target = folder.isEmpty() ? dir.filePath("prázdná") : dir.filePath(folder);
+        if (folder.isEmpty())
+            QVERIFY(QDir().mkdir(target));
+        const QStringList before = folderContents(dir.path());
+
+        Desktop desktop;
+        const Launch launched = launchIn(target, desktop, {"Enter", "OK"}, sample);
+        QCOMPARE(launched.status, tillNotStarted);
+        QCOMPARE(launched.windows.size(), std::size_t(2));
+        const QString message = launched.windows[1].text;
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(message.contains(dir.path()), qPrintable(message));
+        QCOMPARE(folderContents(dir.path()), before);
+        QCOMPARE(desktop.tillStarts, QStringList());
+    }
+
+    // A sample folder missing from the installation is said before anything is written.
+    void sampleMissing()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("pokladna");
+        Desktop desktop;
+        const Launch launched = launchIn(folder, desktop, {"Enter", "OK"}, dir.filePath("vzor"));
+        QCOMPARE(launched.status, tillNotStarted);
+        QCOMPARE(launched.windows.size(), std::size_t(2));
+        QVERIFY2(launched.windows[1].text.startsWith("Ukázková data nejsou nainstalována"),
+                 qPrintable(launched.windows[1].text));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // "Otevřít složku" creates the folder and hands it to the file manager; "Zavřít" leaves
+    // everything as it was. Neither starts the till.
+    void otherChoices_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("open the folder") << "Otevřít složku" << 0 << true;
+        QTest::newRow("close") << "Zavřít" << tillNotStarted << false;
+    }
+
+    void otherChoices()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(bool, created);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("a/pokladna");
+        Desktop desktop;
+        const Launch launched = launchIn(folder, desktop, {answer});
+        QCOMPARE(launched.status, status);
+        QCOMPARE(launched.windows.size(), std::size_t(1));
+        QCOMPARE(QFileInfo(folder).isDir(), created);
+        if (created)
+            QCOMPARE(folderContents(folder), QStringList());
+        QCOMPARE(desktop.openedFolders, created ? QStringList{folder} : QStringList());
+        QCOMPARE(desktop.tillStarts, QStringList());
+    }
+
+    // A folder where something would fail at the till shows its findings first, errors first;
+    // the till starts only when asked. The check writes nothing.
+    void findingsBeforeStart_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("start anyway") << "Spustit pokladnu" << 0 << true;
+        QTest::newRow("close") << "Zavřít" << tillNotStarted << false;
+        QTest::newRow("Enter starts nothing") << "Enter+Zavřít" << tillNotStarted << false;
+    }
+
+    void findingsBeforeStart()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, status);
+        QFETCH(bool, started);
+        QTemporaryDir dir;
+        makeBrokenFolder(dir.path());
+        const QStringList before = folderContents(dir.path(), true);
+        Desktop desktop;
+        const Launch launched = launchIn(dir.path(), desktop, {answer});
+        QCOMPARE(launched.status, status);
+        QCOMPARE(launched.windows.size(), std::size_t(1));
+        const SeenWindow &findings = launched.windows[0];
+        QCOMPARE(findings.kind, "FindingsWindow");
+        QVERIFY2(findings.text.startsWith("data.txt|7|chyba|"), qPrintable(findings.text));
+        QCOMPARE(findings.text.count('\n'), 2);
+        QCOMPARE(findings.stayed, answer.contains('+'));
+        QCOMPARE(desktop.tillStarts, started ? QStringList{dir.path()} : QStringList());
+        QCOMPARE(folderContents(dir.path(), true), before);
+    }
+
+    // With nothing that would fail, the till starts at once, with no window in between.
+    void cleanFolderStartsAtOnce()
+    {
+        QTemporaryDir dir;
+        copyFolder(sampleFolder(), dir.path());
+        Desktop desktop;
+        const Launch launched = launchIn(dir.path(), desktop, {});
+        QCOMPARE(launched.status, 0);
+        QCOMPARE(launched.windows.size(), std::size_t(0));
+        QCOMPARE(desktop.tillStarts, QStringList{dir.path()});
+    }
+
+    // A till that cannot be started is said with its reason, with exit status 2.
+    void tillNotStarting()
+    {
+        QTemporaryDir dir;
+        copyFolder(sampleFolder(), dir.path());
+        Desktop desktop;
+        desktop.tillFailure =
+            "Program /nikde/pokladna nelze spustit: Adresář nebo soubor neexistuje.";
+        const Launch launched = launchIn(dir.path(), desktop, {"OK"});
+        QCOMPARE(launched.status, tillNotExecuted);
+        QCOMPARE(launched.windows.size(), std::size_t(1));
+        QCOMPARE(launched.windows[0].text, desktop.tillFailure);
     }
 
     void platform_data()
@@ -141,21 +441,15 @@ private slots:
         QCOMPARE(after, used);
     }
 
-    // A program that cannot be executed in a filled folder, or a folder that cannot be entered,
-    // is named, with exit status 2.
+    // A program that cannot be executed, or a folder that cannot be entered, is named.
     void failureToExecute()
     {
         QTemporaryDir folder;
-        QFile list(folder.filePath("data.txt"));
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.close();
         const QString program = folder.filePath("pokladna");
         const QString before = QDir::currentPath();
-        const Refusal refusal =
-            launch(environmentOf({"POKLADNA_DATA=" + folder.path()}), program, "/sample");
+        const QString reason = executeIn(folder.path(), program);
         QDir::setCurrent(before);
-        QCOMPARE(refusal.exitStatus, 2);
-        QVERIFY2(refusal.reason.contains(program), qPrintable(refusal.reason));
+        QVERIFY2(reason.contains(program), qPrintable(reason));
         const QString missing = folder.filePath("missing");
         QVERIFY2(executeIn(missing, program).contains(missing),
                  "a folder that cannot be entered is named");
