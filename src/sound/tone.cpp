@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -150,11 +152,50 @@ bool FallbackToneDevice::writeToAnyOutput(std::span<const std::int16_t> samples,
     return false;
 }
 
+struct OpenOffThread::Attempt {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::unique_ptr<PcmOutput> output;
+    std::string failure;
+};
+
+OpenOffThread::OpenOffThread(Open open) : open_(std::move(open)) {}
+
+std::unique_ptr<PcmOutput> OpenOffThread::operator()(ToneClock::time_point deadline)
+{
+    if (!pending_) {
+        pending_ = std::make_shared<Attempt>();
+        std::thread([attempt = pending_, open = open_] {
+            std::unique_ptr<PcmOutput> output;
+            std::string failure;
+            try {
+                output = open();
+            } catch (const std::exception &error) {
+                failure = error.what();
+            }
+            const std::lock_guard lock(attempt->mutex);
+            attempt->output = std::move(output);
+            attempt->failure = std::move(failure);
+            attempt->done = true;
+            attempt->finished.notify_all();
+        }).detach();
+    }
+    const std::shared_ptr<Attempt> attempt = pending_;
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->finished.wait_until(lock, deadline, [&] { return attempt->done; }))
+        throw SoundError("no answer while opening the device");
+    pending_.reset();
+    if (!attempt->output)
+        throw SoundError(attempt->failure);
+    return std::move(attempt->output);
+}
+
 std::unique_ptr<ToneDevice> openSystemToneDevice()
 {
     return std::make_unique<FallbackToneDevice>(std::vector<PcmBackend>{
         {"PulseAudio", openPulseOutput},
-        {"ALSA \"default\"", openAlsaOutput},
+        {"ALSA \"default\"", OpenOffThread(openAlsaOutput)},
     });
 }
 

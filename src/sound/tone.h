@@ -116,6 +116,23 @@ private:
     std::size_t outputIndex_ = 0; // the backend output_ came from
 };
 
-// The real outputs. Each throws SoundError when the device cannot be opened by the deadline.
+// Opens an output through a call that takes no deadline and may block for long: ALSA's
+// configuration asks a sound server whether it runs (through the plugin that routes ALSA to it),
+// and waits up to 30 s for one that never answers. The call runs on a thread of its own; an output
+// not open by the deadline is left to that thread, and until the call has returned a new open is
+// refused at once instead of starting another. An output it opens late is taken by the next open.
+class OpenOffThread {
+public:
+    using Open = std::function<std::unique_ptr<PcmOutput>()>;
+    explicit OpenOffThread(Open open);
+    std::unique_ptr<PcmOutput> operator()(ToneClock::time_point deadline);
+
+private:
+    struct Attempt;
+    Open open_;
+    std::shared_ptr<Attempt> pending_;
+};
+
+// The real outputs. Each throws SoundError when the device cannot be opened (by the deadline).
 std::unique_ptr<PcmOutput> openPulseOutput(ToneClock::time_point deadline);
-std::unique_ptr<PcmOutput> openAlsaOutput(ToneClock::time_point deadline);
+std::unique_ptr<PcmOutput> openAlsaOutput();

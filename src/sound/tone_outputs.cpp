@@ -9,8 +9,10 @@
 #include <pulse/stream.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 // The buffer the server keeps ahead of the speaker. Its default is about two seconds, which made
@@ -157,6 +159,9 @@ private:
     pa_stream *stream_ = nullptr;
 };
 
+// ALSA's device, driven without blocking so that every wait ends at the tone's deadline: a
+// device routed to a sound server that has stopped taking samples holds a beep no longer than
+// one that plays.
 class AlsaOutput : public PcmOutput {
 public:
     explicit AlsaOutput(snd_pcm_t *pcm) : pcm_(pcm) {}
@@ -165,7 +170,7 @@ public:
     AlsaOutput &operator=(const AlsaOutput &) = delete;
 
     // The device takes samples at its own pace, so a write takes about their length.
-    void write(std::span<const std::int16_t> samples, ToneClock::time_point) override
+    void write(std::span<const std::int16_t> samples, ToneClock::time_point deadline) override
     {
         int recoveries = 0;
         while (!samples.empty()) {
@@ -173,18 +178,35 @@ public:
             if (written >= 0) {
                 samples = samples.subspan(static_cast<std::size_t>(written));
                 recoveries = 0;
-                continue;
-            }
-            const int recovered = snd_pcm_recover(pcm_, static_cast<int>(written), 1);
-            if (recovered < 0 || ++recoveries > alsaRecoveries)
+            } else if (written == -EAGAIN) {
+                snd_pcm_wait(pcm_, waitMs(deadline, "writing"));
+            } else if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0 ||
+                       ++recoveries > alsaRecoveries) {
                 throw SoundError(snd_strerror(static_cast<int>(written)));
+            }
         }
     }
 
-    void drain(ToneClock::time_point) override
+    // Waits until the device has played what it holds, then makes it ready for the next tone.
+    void drain(ToneClock::time_point deadline) override
     {
-        check(snd_pcm_drain(pcm_));
-        check(snd_pcm_prepare(pcm_)); // a drained device takes no samples until prepared again
+        // A tone shorter than the device's buffer has not started by itself.
+        if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
+            check(snd_pcm_start(pcm_));
+        snd_pcm_sframes_t held = 0;
+        while (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_delay(pcm_, &held) == 0 &&
+               held > 0) {
+            try {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(waitMs(deadline, "draining", 5)));
+            } catch (const SoundError &) {
+                snd_pcm_drop(pcm_);
+                snd_pcm_prepare(pcm_);
+                throw;
+            }
+        }
+        check(snd_pcm_drop(pcm_));
+        check(snd_pcm_prepare(pcm_)); // a stopped device takes no samples until prepared again
     }
 
 private:
@@ -192,6 +214,17 @@ private:
     {
         if (result < 0)
             throw SoundError(snd_strerror(result));
+    }
+
+    // The milliseconds to wait at most for the device, up to `step`; throws once the deadline has
+    // passed.
+    static int waitMs(ToneClock::time_point deadline, const char *what, int step = 20)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ToneClock::now());
+        if (left.count() <= 0)
+            throw SoundError(std::string("the device did not keep up while ") + what);
+        return static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), step));
     }
 
     snd_pcm_t *pcm_;
@@ -209,20 +242,15 @@ std::unique_ptr<PcmOutput> openPulseOutput(ToneClock::time_point deadline)
     return output;
 }
 
-std::unique_ptr<PcmOutput> openAlsaOutput(ToneClock::time_point)
+std::unique_ptr<PcmOutput> openAlsaOutput()
 {
     snd_lib_error_set_handler(ignoreAlsaDiagnostics);
     snd_pcm_t *pcm = nullptr;
-    // Opened without waiting: a device that another program holds is refused at once instead of
-    // holding the window until it is free. Samples are then written at the device's pace.
+    // Without waiting: a device that another program holds is refused at once, and samples are
+    // written as the device takes them.
     int result = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (result < 0)
         throw SoundError(snd_strerror(result));
-    result = snd_pcm_nonblock(pcm, 0);
-    if (result < 0) {
-        snd_pcm_close(pcm);
-        throw SoundError(snd_strerror(result));
-    }
     result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                                 toneSampleRate, 1, alsaLatencyUs);
     if (result < 0) {

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -460,6 +462,66 @@ TEST_F(TroubledSoundServer, AServerThatCameBackIsAskedAgainAfterThePause)
     const std::vector<long> times = seriesTimes(device, 1);
     EXPECT_EQ(server.connections(), 1);
     EXPECT_LE(times.front(), 400 + std::chrono::milliseconds(toneOverrunBudget).count() + 50);
+}
+
+// The system's device with a server that never answers: besides its own client, ALSA's default
+// device may be routed to the same server by a plugin (a desktop's usual set-up), whose open waits
+// 30 s for an answer. Neither holds a series beyond its length and the budget.
+TEST_F(TroubledSoundServer, TheSystemDeviceStaysWithinTheBudgetWhenTheServerNeverAnswers)
+{
+    FakeSoundServer server(socketPath, FakeSoundServer::Trouble::NeverAnswers);
+    auto device = openSystemToneDevice();
+    const std::vector<long> times = seriesTimes(*device, 3);
+    EXPECT_LE(times.front(), 400 + 2 * std::chrono::milliseconds(toneOverrunBudget).count() + 50);
+    EXPECT_LE(median(times), 450);
+}
+
+namespace {
+// An opener that blocks as a device asking a server that never answers does, until released.
+class BlockingOpener {
+public:
+    std::unique_ptr<PcmOutput> open()
+    {
+        ++calls;
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return released; });
+        return std::make_unique<FakeOutput>(log_, -1, nullptr);
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex_);
+        released = true;
+        released_.notify_all();
+    }
+
+    std::atomic<int> calls = 0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool released = false;
+    OutputLog log_;
+};
+} // namespace
+
+// An open that blocks gives up at the deadline; while it is still blocked, a new open is refused
+// at once without a second call; once it has returned, the next open takes its output.
+TEST(OpenOffThread, AnOpenThatBlocksEndsAtTheDeadlineAndIsTakenWhenItReturns)
+{
+    const auto opener = std::make_shared<BlockingOpener>();
+    OpenOffThread open([opener] { return opener->open(); });
+
+    const auto first = ToneClock::now();
+    EXPECT_THROW(open(first + std::chrono::milliseconds(50)), SoundError);
+    EXPECT_LT(ToneClock::now() - first, std::chrono::milliseconds(500));
+
+    const auto second = ToneClock::now();
+    EXPECT_THROW(open(second + std::chrono::milliseconds(50)), SoundError);
+    EXPECT_EQ(opener->calls, 1);
+
+    opener->release();
+    EXPECT_NE(open(ToneClock::now() + std::chrono::seconds(5)), nullptr);
+    EXPECT_EQ(opener->calls, 1);
 }
 
 // The device the program uses: real sound where there is any, else silence of the same length.
