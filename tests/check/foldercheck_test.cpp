@@ -373,7 +373,8 @@ const std::vector<BrokenFolder> &brokenFolders()
          1},
         {"spreadsheet export with semicolons",
          [](const SoundFolder &folder) {
-             folder.write("data.txt", joined({"K\xF3d;N\xE1zev;Cena;Obr\xE1zek",
+             folder.write("data.txt", joined({"K\xF3"
+                                              "d;N\xE1zev;Cena;Obr\xE1zek",
                                               "8594001021007;Rohl\xEDk;2,90;rohlik.jpg",
                                               "8594001021014;Chl\xE9"
                                               "b;39,90;chleba.jpg",
