@@ -63,11 +63,18 @@ LaunchActions desktopActions(const QString &program)
 
 namespace {
 
+void beforeWindow(const LaunchActions &actions)
+{
+    if (actions.beforeWindow)
+        actions.beforeWindow();
+}
+
 int startTill(const QString &folder, const LaunchActions &actions)
 {
     const QString reason = actions.startTill(folder);
     if (reason.isEmpty())
         return 0;
+    beforeWindow(actions);
     showLaunchFailure(reason);
     return tillNotExecuted;
 }
@@ -78,6 +85,7 @@ int startChecked(const QString &folder, const LaunchActions &actions)
 {
     CheckOutcome outcome = checkFolder(folder);
     if (wouldFailAtTill(outcome)) {
+        beforeWindow(actions);
         FindingsWindow findings(folder, std::move(outcome), FindingsWindow::Purpose::BeforeStart);
         if (findings.exec() != QDialog::Accepted)
             return tillNotStarted;
@@ -114,6 +122,7 @@ int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
     const QString folder = shopDataFolder(environment);
     if (hasProductList(folder))
         return startChecked(folder, actions);
+    beforeWindow(actions);
     switch (askFirstStart(folder)) {
     case FirstStart::UseSample: return startOnSample(folder, sampleFolder, actions);
     case FirstStart::OpenFolder: return openFolder(folder, actions);

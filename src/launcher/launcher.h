@@ -32,6 +32,9 @@ struct LaunchActions {
     std::function<QString(const QString &folder)> startTill;
     // Opens the folder in the desktop's file manager; false when nothing could.
     std::function<bool(const QString &folder)> openFolder;
+    // Called before each of the launcher's own windows, so that a program can connect to the
+    // display only when it has a window to show; none when the application shows them already.
+    std::function<void()> beforeWindow = {};
 };
 
 // executeIn(folder, program), and the desktop's own way of opening a folder.
@@ -41,7 +44,8 @@ LaunchActions desktopActions(const QString &program);
 inline constexpr int tillNotStarted = 1;
 inline constexpr int tillNotExecuted = 2;
 
-// The menu entry's launch, in a running QApplication. A folder without a product list gets the
+// The menu entry's launch, in a running QApplication, or in a QGuiApplication that
+// actions.beforeWindow replaces with a QApplication. A folder without a product list gets the
 // first-start window (sample data, open the folder, close); a filled one is checked, and what
 // would fail at the till is shown before the till starts, which it then does only when asked.
 // Returns the exit status: 0 when the till started or the folder was opened, tillNotStarted when
