@@ -120,13 +120,13 @@ void TextFile::readLine(std::string &text)
         const std::size_t beforeLf = lf != nullptr ? std::size_t(lf - from) : available;
         const auto *cr = static_cast<const char *>(std::memchr(from, carriageReturn, beforeLf));
         text.append(from, cr != nullptr ? cr : from + beforeLf);
+        if (lf != nullptr) { // the first LF after a CR before it, too
+            begin_ = std::size_t(lf - buffer_.data()) + 1;
+            return;
+        }
         if (cr != nullptr) {
             begin_ = std::size_t(cr - buffer_.data());
             skipPastLineEnd();
-            return;
-        }
-        if (lf != nullptr) {
-            begin_ = std::size_t(lf - buffer_.data()) + 1;
             return;
         }
         begin_ = end_;
