@@ -7,6 +7,7 @@
 #include "datafiles/textfile.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {
@@ -17,8 +18,9 @@ int main(int argc, char *argv[])
     try {
         TextFile file(argv[1]);
         long long lines = 0;
+        std::string line; // read into again, as the check reads
         for (; !file.atEnd(); ++lines)
-            file.readLine();
+            file.readLine(line);
         std::printf("%lld\n", lines);
     } catch (const DataError &error) {
         std::fprintf(stderr, "read_lines: %s\n", error.what());

@@ -42,7 +42,9 @@ bool endsStretch(const Stretch &stretch, ListLines &lines)
 const ListLine *ListLines::peek(std::size_t ahead)
 {
     while (size_ <= ahead && !file_.atEnd()) {
-        ring_[(first_ + size_) % window] = {++read_, file_.readLine()};
+        ListLine &line = ring_[(first_ + size_) % window];
+        line.number = ++read_;
+        file_.readLine(line.text);
         ++size_;
         if (progress_ && read_ % linesPerProgressReport == 0)
             progress_(listFile, read_, totalLines_);
@@ -52,11 +54,17 @@ const ListLine *ListLines::peek(std::size_t ahead)
 
 ListLine ListLines::take()
 {
+    ListLine line;
+    take(line);
+    return line;
+}
+
+void ListLines::take(ListLine &line)
+{
     peek(0);
-    ListLine line = std::move(ring_[first_]);
+    std::swap(line, ring_[first_]);
     first_ = (first_ + 1) % window;
     --size_;
-    return line;
 }
 
 bool isDigit(char c)
@@ -114,13 +122,13 @@ bool looksLikeRecordStart(const ListLine &line)
 
 void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch)
 {
+    Record record; // one for all records, so that their lines' memory is used again
     while (!lines.atEnd()) {
         if (lines.peek(0)->text.empty()) {
             lines.take();
         } else if (recordStartsAt(lines)) {
-            Record record;
             for (ListLine &field : record.fields)
-                field = lines.take();
+                lines.take(field);
             onRecord(record);
         } else {
             Stretch stretch;

@@ -42,6 +42,8 @@ public:
     const ListLine *peek(std::size_t ahead);
     bool atEnd() { return peek(0) == nullptr; }
     ListLine take();
+    // The same into `line`, which gives its memory to the line read after.
+    void take(ListLine &line);
 
 private:
     static constexpr std::size_t window = 8;

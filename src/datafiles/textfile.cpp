@@ -105,18 +105,32 @@ bool TextFile::atEnd()
 std::string TextFile::readLine()
 {
     std::string text;
+    readLine(text);
+    return text;
+}
+
+void TextFile::readLine(std::string &text)
+{
+    text.clear();
     while (begin_ < end_ || fill()) {
         const char *from = buffer_.data() + begin_;
-        const char *to = buffer_.data() + end_;
-        const char *stop = std::find_if(from, to, isLineEnd);
-        text.append(from, stop);
-        begin_ = std::size_t(stop - buffer_.data());
-        if (stop != to) {
-            skipPastLineEnd();
-            break;
+        const std::size_t available = end_ - begin_;
+        // Two searches the library runs on whole words beat one pass asking two questions a byte.
+        const auto *lf = static_cast<const char *>(std::memchr(from, lineFeed, available));
+        const std::size_t beforeLf = lf != nullptr ? std::size_t(lf - from) : available;
+        const auto *cr = static_cast<const char *>(std::memchr(from, carriageReturn, beforeLf));
+        text.append(from, cr != nullptr ? cr : from + beforeLf);
+        if (lf != nullptr) { // the first LF after a CR before it, too
+            begin_ = std::size_t(lf - buffer_.data()) + 1;
+            return;
         }
+        if (cr != nullptr) {
+            begin_ = std::size_t(cr - buffer_.data());
+            skipPastLineEnd();
+            return;
+        }
+        begin_ = end_;
     }
-    return text;
 }
 
 // Moves past the next LF, or to the end of the text.
