@@ -120,7 +120,7 @@ void plainSearch(benchmark::State &state, const MeasuredFolder &folder)
 {
     searchInTurn(state, folder, [](const std::string &list, std::string_view code) {
         TextFile file(list);
-        return searchProductList(file, code).records;
+        return searchProductList(file, code);
     });
 }
 

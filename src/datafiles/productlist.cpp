@@ -1,34 +1,24 @@
 #include "datafiles/productlist.h"
 
 #include "datafiles/stillfile.h"
-#include "datafiles/textfile.h"
 
-ProductSearch searchProductList(TextFile &file, std::string_view code)
+std::vector<ProductRecord> searchProductList(TextFile &file, std::string_view code)
 {
-    ProductSearch search;
+    std::vector<ProductRecord> records;
     while (!file.atEnd() && file.skipPastLine(code)) {
         ProductRecord record;
         record.name = file.readLine();
         record.price = file.readLine();
         record.picture = file.readLine();
-        search.records.push_back(std::move(record));
+        records.push_back(std::move(record));
     }
-    // A save in progress leaves the text cut off, most often inside a line.
-    search.cutOff = !file.endsWithLineEnd();
-    return search;
+    return records;
 }
 
 std::vector<ProductRecord> findProductRecords(const std::string &path, std::string_view code)
 {
-    return readWhileStill(
-        [&]() -> std::optional<std::vector<ProductRecord>> {
-            TextFile file(path);
-            const FileState before = fileStateOf(file.descriptor());
-            ProductSearch search = searchProductList(file, code);
-            if (!stoodStill(file.descriptor(), before, search.cutOff))
-                return std::nullopt;
-            return std::move(search.records);
-        },
+    return readTextFileWhileStill(
+        path, [&](TextFile &file) { return searchProductList(file, code); },
         [&] {
             return fileBeingSavedText(QStringLiteral("Seznam zboží"), QString::fromStdString(path));
         });

@@ -22,8 +22,4 @@ struct ProductRecord {
 std::vector<ProductRecord> findProductRecords(const std::string &path, std::string_view code);
 
 // One pass of the search over an open list, whether or not the list stands still meanwhile.
-struct ProductSearch {
-    std::vector<ProductRecord> records;
-    bool cutOff = false; // the text ended without a line end: a save may be in progress
-};
-ProductSearch searchProductList(TextFile &file, std::string_view code);
+std::vector<ProductRecord> searchProductList(TextFile &file, std::string_view code);

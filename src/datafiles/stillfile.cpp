@@ -1,7 +1,6 @@
 #include "datafiles/stillfile.h"
 
 #include "datafiles/locales.h"
-#include "datafiles/textfile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,15 +89,12 @@ void countUnsettledRead()
 
 std::vector<std::string> readLinesWhileStill(const std::string &path, const QString &busyText)
 {
-    return readWhileStill(
-        [&]() -> std::optional<std::vector<std::string>> {
-            TextFile file(path);
-            const FileState before = fileStateOf(file.descriptor());
+    return readTextFileWhileStill(
+        path,
+        [](TextFile &file) {
             std::vector<std::string> lines;
             while (!file.atEnd())
                 lines.push_back(file.readLine());
-            if (!stoodStill(file.descriptor(), before, !file.endsWithLineEnd()))
-                return std::nullopt;
             return lines;
         },
         [&] { return busyText; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafiles/error.h"
+#include "datafiles/textfile.h"
 
 #include <QString>
 
@@ -75,6 +76,25 @@ auto readWhileStill(Read read, BusyText busyText) -> typename std::invoke_result
             throw DataError(busyText());
         std::this_thread::sleep_for(saveSettleTime);
     }
+}
+
+// What `read` takes from the text file at `path`, in one pass over the open file, from a read
+// of the file while it stood still; a text that ends without a line end is most likely a save
+// caught midway. Throws DataError as TextFile does, and `busyText()` as readWhileStill does.
+template <typename Read, typename BusyText>
+auto readTextFileWhileStill(const std::string &path, Read read, BusyText busyText)
+    -> std::invoke_result_t<Read, TextFile &>
+{
+    return readWhileStill(
+        [&]() -> std::optional<std::invoke_result_t<Read, TextFile &>> {
+            TextFile file(path);
+            const FileState before = fileStateOf(file.descriptor());
+            auto result = read(file);
+            if (!stoodStill(file.descriptor(), before, !file.endsWithLineEnd()))
+                return std::nullopt;
+            return result;
+        },
+        busyText);
 }
 
 // Every line of a text file, read while it stood still. Throws DataError as TextFile does, and

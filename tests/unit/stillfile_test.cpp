@@ -117,7 +117,7 @@ TEST_F(ProductListBeingSaved, AReadWithoutTheChecksCatchesTheSaveMidway)
     InPlaceSaver saver(path, versions, {.afterSave = 20ms});
     const auto readOnce = [](const std::string &list, std::string_view code) {
         TextFile file(list);
-        return searchProductList(file, code).records;
+        return searchProductList(file, code);
     };
     EXPECT_GE(lookUpWhileSaving(path, readOnce, 10s, true).wrong, 1);
 }
