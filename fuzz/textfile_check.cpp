@@ -52,6 +52,25 @@ void requireLinesFrom(TextFile &file, const std::vector<std::string> &lines, std
     require(file.atEnd(), "reading at the end left the end");
 }
 
+// Looks ahead 1 to 4 lines at a time, as the length of the searched line says, and takes them.
+void requirePeekedLines(TextFile &file, const std::vector<std::string> &lines, std::size_t ahead)
+{
+    std::size_t next = 0;
+    for (auto peeked = file.peekLines(ahead); !peeked.empty(); peeked = file.peekLines(ahead)) {
+        require(peeked.size() >= std::min(ahead, lines.size() - next),
+                "fewer lines peeked at than asked for before line " + std::to_string(next));
+        require(next + peeked.size() <= lines.size(), "more lines peeked at than there are");
+        for (std::size_t i = 0; i < peeked.size(); ++i)
+            require(peeked[i] == lines[next + i],
+                    "peeked line " + std::to_string(next + i) + " differs");
+        const std::size_t taken = std::min(ahead, peeked.size());
+        file.takeLines(taken);
+        next += taken;
+    }
+    require(next == lines.size(), "peeking ended before the last line");
+    require(file.atEnd(), "not at end after peeking at the last line");
+}
+
 // The input: a control byte (low 5 bits the length of the searched line, bit 5 a small buffer,
 // bits 6-7 lines read before the search), then with bit 5 a byte for the buffer's size (1 to 64
 // bytes, so that lines and line ends straddle refills), then the searched line, then the file.
@@ -91,6 +110,10 @@ void checkTextFile(FuzzInput input)
     TextFile whole(memoryFile().path, layout.bufferSize);
     requireLinesFrom(whole, lines, 0);
     whole.close();
+
+    TextFile peeked(memoryFile().path, layout.bufferSize);
+    requirePeekedLines(peeked, lines, 1 + layout.searched.size() % 4);
+    peeked.close();
 
     TextFile searched(memoryFile().path, layout.bufferSize);
     const std::size_t skipped = std::min(layout.readBeforeSearch, lines.size());

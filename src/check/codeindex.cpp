@@ -1,38 +1,22 @@
 #include "check/codeindex.h"
 
+#include "check/texthash.h"
+
 namespace {
 
 constexpr int lengthBits = 24;
 constexpr std::uint64_t lengthMask = (std::uint64_t(1) << lengthBits) - 1;
 constexpr std::size_t batchSize = 64;
 
-std::size_t tableSizeFor(qint64 codes)
-{
-    std::size_t size = 1024;
-    while (size < std::size_t(codes) * 2)
-        size *= 2;
-    return size;
-}
-
-std::uint32_t checkOf(std::uint64_t hash)
-{
-    return std::uint32_t(hash >> 32);
-}
-
 } // namespace
 
-CodeIndex::CodeIndex(qint64 expectedCodes, RepeatReport onRepeat)
-    : slots_(tableSizeFor(expectedCodes)), onRepeat_(std::move(onRepeat))
+CodeIndex::CodeIndex(qint64 expectedCodes, RepeatReport onRepeat) : onRepeat_(std::move(onRepeat))
 {
+    table_.reset(std::size_t(expectedCodes));
     codes_.reserve(std::size_t(expectedCodes));
     // Growing the string would copy every code again at each doubling.
     texts_.reserve(std::size_t(expectedCodes) * 16);
     batch_.reserve(batchSize);
-}
-
-std::uint64_t CodeIndex::hashOf(std::string_view text)
-{
-    return std::hash<std::string_view>{}(text);
 }
 
 std::string_view CodeIndex::textOf(const Code &code) const
@@ -42,13 +26,7 @@ std::string_view CodeIndex::textOf(const Code &code) const
 
 std::size_t CodeIndex::slotOf(std::string_view text, std::uint64_t hash) const
 {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Slot &candidate = slots_[slot];
-        if (candidate.code == 0 ||
-            (candidate.check == checkOf(hash) && textOf(codes_[candidate.code - 1]) == text))
-            return slot;
-    }
+    return table_.slotOf(hash, [&](std::size_t code) { return textOf(codes_[code]) == text; });
 }
 
 void CodeIndex::add(std::string_view code, qint64 line)
@@ -68,24 +46,28 @@ void CodeIndex::finish()
 
 void CodeIndex::takeBatch()
 {
-    if ((codes_.size() + batch_.size()) * 2 > slots_.size())
-        grow();
-    const std::size_t mask = slots_.size() - 1;
+    if (!table_.holds(codes_.size() + batch_.size())) {
+        // More codes than the list's lines promised: each one's slot is found anew in a table
+        // twice the size.
+        table_.reset((codes_.size() + batch_.size()) * 2);
+        for (std::size_t code = 0; code < codes_.size(); ++code)
+            table_.add(textHash(textOf(codes_[code])), code);
+    }
     std::uint64_t hashes[batchSize];
     for (std::size_t i = 0; i < batch_.size(); ++i) {
-        hashes[i] = hashOf(textOf(batch_[i]));
-        __builtin_prefetch(&slots_[hashes[i] & mask]);
+        hashes[i] = textHash(textOf(batch_[i]));
+        table_.prefetch(hashes[i]);
     }
     for (std::size_t i = 0; i < batch_.size(); ++i) {
         const std::string_view code = textOf(batch_[i]);
         const std::size_t slot = slotOf(code, hashes[i]);
-        if (slots_[slot].code != 0) {
-            onRepeat_(code, batch_[i].line, codes_[slots_[slot].code - 1].line);
+        if (!table_.isFree(slot)) {
+            onRepeat_(code, batch_[i].line, codes_[table_.entryAt(slot)].line);
             continue;
         }
         shapes_.add(code);
+        table_.fill(slot, hashes[i], codes_.size());
         codes_.push_back(batch_[i]);
-        slots_[slot] = {checkOf(hashes[i]), std::uint32_t(codes_.size())};
     }
     batch_.clear();
 }
@@ -94,21 +76,6 @@ qint64 CodeIndex::find(std::string_view text) const
 {
     if (!shapes_.mayHold(text))
         return 0;
-    const std::uint32_t code = slots_[slotOf(text, hashOf(text))].code;
-    return code == 0 ? 0 : codes_[code - 1].line;
-}
-
-// More codes than the list's lines promised: each one's slot is found anew in a table twice
-// the size.
-void CodeIndex::grow()
-{
-    slots_.assign(slots_.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t index = 1; index <= codes_.size(); ++index) {
-        const std::uint64_t hash = hashOf(textOf(codes_[index - 1]));
-        std::size_t slot = hash & mask;
-        while (slots_[slot].code != 0)
-            slot = (slot + 1) & mask;
-        slots_[slot] = {checkOf(hash), index};
-    }
+    const std::size_t slot = slotOf(text, textHash(text));
+    return table_.isFree(slot) ? 0 : codes_[table_.entryAt(slot)].line;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/hashslots.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -33,9 +35,9 @@ private:
 };
 
 // The scannable codes of a product list, each with the line it stands on, for a million codes in
-// little memory: the texts lie end to end in one string, and an open table of small slots finds
-// them by a hash of their text. The shapes of all codes turn away most lines that are no code
-// before the table is asked.
+// little memory: the texts lie end to end in one string, and an open table finds them by a hash
+// of their text. The shapes of all codes turn away most lines that are no code before the table
+// is asked.
 //
 // With a million codes nearly every slot asked for is far from the last one, and waiting for
 // memory would be most of the check's time: codes are therefore taken into the table in
@@ -51,7 +53,7 @@ public:
     // time finish() returns at the latest. A code longer than a line of any real list is not
     // kept.
     void add(std::string_view code, qint64 line);
-    // Takes in what add() has kept back; find() and shapes() need it.
+    // Takes in what add() has kept back; find() needs it.
     void finish();
     // The line of the code, 0 when it is not there.
     qint64 find(std::string_view text) const;
@@ -62,23 +64,16 @@ private:
         qint64 line;
         std::uint64_t place; // the offset in texts_, shifted left by 24, and the length
     };
-    // Half the hash in the slot tells nearly every other code apart without reading it.
-    struct Slot {
-        std::uint32_t check = 0;
-        std::uint32_t code = 0; // an index into codes_ plus one; 0 for an empty slot
-    };
 
-    static std::uint64_t hashOf(std::string_view text);
     std::string_view textOf(const Code &code) const;
-    // The slot of the text: the one that holds it, or the empty one where it would go.
+    // The slot of the text: the one that holds it, or the free one where it would go.
     std::size_t slotOf(std::string_view text, std::uint64_t hash) const;
     void takeBatch();
-    void grow();
 
     TextShapes shapes_;
     std::string texts_;
-    std::vector<Code> codes_;
-    std::vector<Slot> slots_;
+    std::vector<Code> codes_; // each once, in the order of their lines
+    HashSlots table_;
     std::vector<Code> batch_; // added, not yet in the table; their texts are in texts_
     RepeatReport onRepeat_;
 };

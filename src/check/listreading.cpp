@@ -9,8 +9,8 @@ namespace productList {
 
 namespace {
 
-const QString listFile = dataFolder::productList;
-constexpr qint64 linesPerProgressReport = qint64(1) << 16;
+// The lines the list's reader is asked for at once: a record and the line after it.
+constexpr std::size_t linesInView = FieldCount + 1;
 
 bool isAsciiLetter(char c)
 {
@@ -21,9 +21,8 @@ bool isAsciiLetter(char c)
 // price and a picture name follow it.
 bool recordStartsAt(ListLines &lines)
 {
-    const ListLine *picture = lines.peek(Picture);
-    return picture && !lines.peek(Code)->text.empty() && !lines.peek(Name)->text.empty() &&
-           looksLikePrice(lines.peek(Price)->text) && looksLikePicture(picture->text);
+    return lines.has(Picture) && !lines.text(Code).empty() && !lines.text(Name).empty() &&
+           looksLikePrice(lines.text(Price)) && looksLikePicture(lines.text(Picture));
 }
 
 // A code line whose record does not follow, and then a name with a price and a picture after
@@ -33,49 +32,43 @@ bool endsStretch(const Stretch &stretch, ListLines &lines)
 {
     if (!recordStartsAt(lines))
         return false;
-    return stretch.nonEmpty != 1 || !looksLikeRecordStart(stretch.lines.front()) ||
-           looksLikeRecordStart(*lines.peek(0));
+    return stretch.nonEmpty != 1 || !looksLikeRecordStart(stretch.lines.front().text) ||
+           looksLikeRecordStart(lines.text(0));
 }
 
 } // namespace
 
-const ListLine *ListLines::peek(std::size_t ahead)
+bool ListLines::readOn(std::size_t ahead)
 {
-    while (size_ <= ahead && !file_.atEnd()) {
-        ListLine &line = ring_[(first_ + size_) % window];
-        line.number = ++read_;
-        file_.readLine(line.text);
-        ++size_;
-        if (progress_ && read_ % linesPerProgressReport == 0)
-            progress_(listFile, read_, totalLines_);
+    file_.takeLines(next_);
+    next_ = 0;
+    ahead_ = file_.peekLines(std::max(ahead + 1, linesInView));
+    return ahead < ahead_.size();
+}
+
+void Stretch::add(const ListLine &line)
+{
+    if (line.text.empty()) {
+        if (pendingEmpties_++ == 0)
+            firstPendingEmpty_ = line.number;
+        return;
     }
-    return size_ > ahead ? &ring_[(first_ + ahead) % window] : nullptr;
+    if (pendingEmpties_ > 0) {
+        if (firstEmptyInside == 0)
+            firstEmptyInside = firstPendingEmpty_;
+        emptiesInside += pendingEmpties_;
+        pendingEmpties_ = 0;
+    }
+    ++nonEmpty;
+    lastLine = line.number;
+    if (lines.size() < kept)
+        lines.push_back({line.number, texts_.emplace_back(line.text)});
 }
 
-ListLine ListLines::take()
-{
-    ListLine line;
-    take(line);
-    return line;
-}
-
-void ListLines::take(ListLine &line)
-{
-    peek(0);
-    std::swap(line, ring_[first_]);
-    first_ = (first_ + 1) % window;
-    --size_;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool looksLikePicture(const std::string &text)
+bool looksLikePicture(std::string_view text)
 {
     const std::size_t dot = text.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    if (dot == std::string_view::npos || dot == 0)
         return false;
     std::size_t end = text.size();
     while (end > dot + 1 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
@@ -86,7 +79,7 @@ bool looksLikePicture(const std::string &text)
                        isAsciiLetter);
 }
 
-bool looksLikePrice(const std::string &text)
+bool looksLikePrice(std::string_view text)
 {
     if (std::none_of(text.begin(), text.end(), isDigit) || looksLikePicture(text))
         return false;
@@ -96,39 +89,27 @@ bool looksLikePrice(const std::string &text)
     return letters <= 3;
 }
 
-bool isBlankOrControl(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F || byte == 0xA0;
-}
-
-bool scannable(const std::string &code)
-{
-    return qsizetype(code.size()) > scanRules::watchThreshold;
-}
-
-bool looksLikeCode(const std::string &text)
+bool looksLikeCode(std::string_view text)
 {
     return scannable(text) && std::none_of(text.begin(), text.end(), isBlankOrControl) &&
            std::any_of(text.begin(), text.end(), isDigit);
 }
 
-bool looksLikeRecordStart(const ListLine &line)
+bool looksLikeRecordStart(std::string_view text)
 {
-    const std::string &text = line.text;
     return std::any_of(text.begin(), text.end(), isDigit) &&
            std::none_of(text.begin(), text.end(), isBlankOrControl) && !looksLikePicture(text);
 }
 
 void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch)
 {
-    Record record; // one for all records, so that their lines' memory is used again
+    Record record;
     while (!lines.atEnd()) {
-        if (lines.peek(0)->text.empty()) {
+        if (lines.text(0).empty()) {
             lines.take();
         } else if (recordStartsAt(lines)) {
             for (ListLine &field : record.fields)
-                lines.take(field);
+                field = lines.take();
             onRecord(record);
         } else {
             Stretch stretch;

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "check/findings.h"
+#include "datafiles/datafolder.h"
+#include "datafiles/scanrules.h"
 #include "datafiles/textfile.h"
 
 #include <array>
+#include <deque>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The product list as the lookup finds records in it: every line it reads is a candidate code,
@@ -15,9 +20,10 @@ namespace productList {
 
 enum Field { Code, Name, Price, Picture, FieldCount };
 
+// A line of the list: its number, counted from 1, and its text, a view into where it is kept.
 struct ListLine {
     qint64 number = 0;
-    std::string text;
+    std::string_view text;
 };
 
 // A record: a code line and the three lines the lookup takes after it when the code matches.
@@ -26,11 +32,12 @@ struct Record {
     std::array<ListLine, FieldCount> fields;
 
     qint64 firstLine() const { return fields[Code].number; }
-    const std::string &text(int field) const { return fields[field].text; }
+    std::string_view text(int field) const { return fields[field].text; }
 };
 
 // The lines of the list in file order, read with the checkout's own reader, with the next few
-// in view.
+// in view. The texts are views into the reader's buffer: a line taken stays valid until the lines
+// are asked for again.
 class ListLines {
 public:
     ListLines(const std::string &path, qint64 totalLines, const ProgressReport &progress)
@@ -38,45 +45,70 @@ public:
     {
     }
 
-    // The line `ahead` lines after the next one to take; nullptr past the end.
-    const ListLine *peek(std::size_t ahead);
-    bool atEnd() { return peek(0) == nullptr; }
-    ListLine take();
-    // The same into `line`, which gives its memory to the line read after.
-    void take(ListLine &line);
+    // Whether there is a line `ahead` lines after the next one to take.
+    bool has(std::size_t ahead)
+    {
+        return next_ + ahead < ahead_.size() || readOn(ahead);
+    }
+    // Its text; has(ahead) must hold.
+    std::string_view text(std::size_t ahead) const { return ahead_[next_ + ahead]; }
+    bool atEnd() { return !has(0); }
+    // The next line; has(0) must hold.
+    ListLine take()
+    {
+        if (progress_ && (taken_ + 1) % linesPerProgressReport == 0)
+            progress_(dataFolder::productList, taken_ + 1, totalLines_);
+        return {++taken_, ahead_[next_++]};
+    }
 
 private:
-    static constexpr std::size_t window = 8;
+    static constexpr qint64 linesPerProgressReport = qint64(1) << 16;
+
+    bool readOn(std::size_t ahead);
 
     TextFile file_;
     qint64 totalLines_;
     ProgressReport progress_;
-    std::array<ListLine, window> ring_;
-    std::size_t first_ = 0;
-    std::size_t size_ = 0;
-    qint64 read_ = 0;
+    std::span<const std::string_view> ahead_; // the lines the reader holds whole
+    std::size_t next_ = 0;                    // of ahead_, the next one to take
+    qint64 taken_ = 0;
 };
 
 // What a line looks like, whether or not it is right.
-bool isDigit(char c);
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 // A picture name ends in an extension of letters ("rohlik.jpg", "napoje\cola.JPEG").
-bool looksLikePicture(const std::string &text);
+bool looksLikePicture(std::string_view text);
 // An amount however it is written: digits with a few letters at most ("2,90", "1 299,00 Kč",
 // "8,594E+12"), whether or not the lookup converts it.
-bool looksLikePrice(const std::string &text);
-bool isBlankOrControl(char c);
+bool looksLikePrice(std::string_view text);
+inline bool isBlankOrControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F || byte == 0xA0;
+}
 // Long enough for the code watch to start a lookup.
-bool scannable(const std::string &code);
+inline bool scannable(std::string_view code)
+{
+    return qsizetype(code.size()) > scanRules::watchThreshold;
+}
 // A line a scanner could send: long enough, without blanks, with digits.
-bool looksLikeCode(const std::string &text);
+bool looksLikeCode(std::string_view text);
 // What a record's code line may be, short or not: digits, no blanks, and no picture name.
 // A note or a heading has blanks or no digit, a name has blanks or letters alone.
-bool looksLikeRecordStart(const ListLine &line);
+bool looksLikeRecordStart(std::string_view text);
 
 // A stretch of lines between records that the till finds no record in: a note, a heading, or a
-// record with a line too many, too few or empty. Its first few non-empty lines are kept.
+// record with a line too many, too few or empty. Its first few non-empty lines are kept, with
+// texts of their own.
 struct Stretch {
     static constexpr std::size_t kept = 8;
+
+    Stretch() = default;
+    Stretch(const Stretch &) = delete; // the lines' views are into its own texts
+    Stretch &operator=(const Stretch &) = delete;
 
     std::vector<ListLine> lines;
     qint64 nonEmpty = 0;
@@ -85,29 +117,13 @@ struct Stretch {
     qint64 emptiesInside = 0;
     bool endsFile = false;
 
-    void add(ListLine line)
-    {
-        if (line.text.empty()) {
-            if (pendingEmpties_++ == 0)
-                firstPendingEmpty_ = line.number;
-            return;
-        }
-        if (pendingEmpties_ > 0) {
-            if (firstEmptyInside == 0)
-                firstEmptyInside = firstPendingEmpty_;
-            emptiesInside += pendingEmpties_;
-            pendingEmpties_ = 0;
-        }
-        ++nonEmpty;
-        lastLine = line.number;
-        if (lines.size() < kept)
-            lines.push_back(std::move(line));
-    }
+    void add(const ListLine &line);
 
     qint64 firstLine() const { return lines.front().number; }
     qint64 span() const { return lastLine - firstLine() + 1; }
 
 private:
+    std::deque<std::string> texts_; // stays in place as it grows
     qint64 pendingEmpties_ = 0;
     qint64 firstPendingEmpty_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "check/picturecheck.h"
 
+#include "check/texthash.h"
+
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
@@ -38,17 +40,26 @@ void PictureCheck::addFixed(const QString &path, const Pane &pane)
     pictureAt(path, pane, 0);
 }
 
-void PictureCheck::addNamed(const std::string &name, qint64 line)
+void PictureCheck::addNamed(std::string_view name, qint64 line)
 {
-    const auto known = byName_.find(name);
-    if (known != byName_.end()) {
-        ++pictures_[known->second].records;
+    const std::uint64_t hash = textHash(name);
+    const std::size_t slot =
+        nameTable_.slotOf(hash, [&](std::size_t known) { return names_[known].text == name; });
+    if (!nameTable_.isFree(slot)) {
+        ++pictures_[names_[nameTable_.entryAt(slot)].picture].records;
         return;
     }
     Picture &picture =
         pictureAt(dataFolder::pictureFolder + cp1250ToUnicode(name), productPane, line);
     ++picture.records;
-    byName_.emplace(name, std::size_t(&picture - pictures_.data()));
+    names_.push_back({std::string(name), hash, std::size_t(&picture - pictures_.data())});
+    if (nameTable_.holds(names_.size())) {
+        nameTable_.fill(slot, hash, names_.size() - 1);
+        return;
+    }
+    nameTable_.reset(names_.size() * 2);
+    for (std::size_t known = 0; known < names_.size(); ++known)
+        nameTable_.add(names_[known].hash, known);
 }
 
 void PictureCheck::check(Findings &findings, const ProgressReport &progress) const

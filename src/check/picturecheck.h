@@ -1,13 +1,14 @@
 #pragma once
 
 #include "check/findings.h"
+#include "check/hashslots.h"
 
 #include <QHash>
 #include <QSize>
 #include <QString>
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 // A picture pane of the windows: a picture larger than it shows only its top-left part.
@@ -31,7 +32,7 @@ public:
     // One of the pictures the windows load by their fixed name ("obrazky/muz.bmp").
     void addFixed(const QString &path, const Pane &pane);
     // The picture a product list record names on line `line` of data.txt.
-    void addNamed(const std::string &name, qint64 line);
+    void addNamed(std::string_view name, qint64 line);
 
     void check(Findings &findings, const ProgressReport &progress) const;
     qint64 count() const { return qint64(pictures_.size()); }
@@ -58,5 +59,13 @@ private:
     QString folder_;
     std::vector<Picture> pictures_;
     QHash<QString, std::size_t> byPath_;
-    std::unordered_map<std::string, std::size_t> byName_;
+    // The names the list gives, each once, and the picture each names; looked up by a view of
+    // the list's line, without making a string of it.
+    struct Name {
+        std::string text;
+        std::uint64_t hash;
+        std::size_t picture;
+    };
+    std::vector<Name> names_;
+    HashSlots nameTable_;
 };

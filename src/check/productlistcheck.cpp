@@ -41,10 +41,12 @@ const std::array<QString, FieldCount> fieldsWith = {
     QStringLiteral("obrázkem")};
 
 // "8,594E+12": how a spreadsheet shows a long number in a column of numbers.
-bool isExponentForm(const std::string &text)
+bool isExponentForm(std::string_view text)
 {
-    const std::size_t e = text.find_first_of("Ee");
-    if (e == std::string::npos || e == 0 || e + 2 > text.size())
+    const auto e = std::size_t(
+        std::find_if(text.begin(), text.end(), [](char c) { return c == 'E' || c == 'e'; }) -
+        text.begin());
+    if (e == text.size() || e == 0 || e + 2 > text.size())
         return false;
     const auto mantissaChar = [](char c) { return isDigit(c) || c == ',' || c == '.'; };
     const std::size_t exponentStart = text[e + 1] == '+' || text[e + 1] == '-' ? e + 2 : e + 1;
@@ -56,11 +58,11 @@ bool isExponentForm(const std::string &text)
 
 // An EAN-13 whose leading zero a spreadsheet dropped: twelve digits that make a valid EAN-13
 // after a "0".
-bool looksLikeEan13WithoutLeadingZero(const std::string &code)
+bool looksLikeEan13WithoutLeadingZero(std::string_view code)
 {
     if (code.size() != 12 || !std::all_of(code.begin(), code.end(), isDigit))
         return false;
-    const std::string ean = '0' + code;
+    const std::string ean = '0' + std::string(code);
     int sum = 0;
     for (std::size_t i = 0; i < 12; ++i)
         sum += (ean[i] - '0') * (i % 2 == 0 ? 1 : 3);
@@ -69,7 +71,7 @@ bool looksLikeEan13WithoutLeadingZero(const std::string &code)
 
 // The bytes of a price with the thousands separators that `separator` leaves possible taken
 // out ("1 299,00" → "1299,00"), and the name of the separator; nothing when there is none.
-std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(const std::string &text,
+std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(std::string_view text,
                                                                           char separator)
 {
     const std::pair<char, const char *> candidates[] = {
@@ -124,7 +126,7 @@ public:
             reportedAsRecordWithExtraLine(stretch) || reportedAsRecordLackingLine(stretch))
             return;
         if (stretch.nonEmpty == FieldCount && stretch.emptiesInside == 0 &&
-            looksLikeRecordStart(stretch.lines.front())) {
+            looksLikeRecordStart(stretch.lines.front().text)) {
             checkRecord(recordOf(stretch.lines)); // its fields say what is wrong with it
             return;
         }
@@ -147,7 +149,7 @@ public:
     void checkOtherMatches(const Record &record)
     {
         for (int field = Name; field < FieldCount; ++field) {
-            const std::string &text = record.text(field);
+            const std::string_view text = record.text(field);
             const qint64 codeLine = text == record.text(Code) ? 0 : codes_.find(text);
             if (codeLine == 0)
                 continue;
@@ -210,7 +212,7 @@ private:
     // the fourth would stand.
     bool reportedAsRecordWithEmptyLine(const Stretch &stretch)
     {
-        if (stretch.emptiesInside != 1 || !looksLikeRecordStart(stretch.lines.front()))
+        if (stretch.emptiesInside != 1 || !looksLikeRecordStart(stretch.lines.front().text))
             return false;
         const qint64 place = stretch.firstEmptyInside - stretch.firstLine();
         const bool blankField = stretch.nonEmpty == FieldCount - 1 && stretch.span() == FieldCount;
@@ -243,7 +245,7 @@ private:
     {
         const std::vector<ListLine> &lines = stretch.lines;
         if (stretch.nonEmpty != FieldCount + 1 || stretch.emptiesInside > 0 ||
-            !looksLikeRecordStart(lines.front()))
+            !looksLikeRecordStart(lines.front().text))
             return false;
         for (int extra = Name; extra < FieldCount; ++extra) {
             std::vector<ListLine> rest = lines;
@@ -281,7 +283,7 @@ private:
                             QStringLiteral("chybí řádek záznamu"));
             return true;
         }
-        if (!looksLikeRecordStart(lines.front()))
+        if (!looksLikeRecordStart(lines.front().text))
             return false;
         if (stretch.endsFile && (missing < 0 || missing == int(lines.size()))) {
             QStringList fields;
@@ -320,10 +322,10 @@ private:
     // plain.
     static int missingField(const std::vector<ListLine> &lines)
     {
-        if (lines.size() == 3 && !looksLikeRecordStart(lines[0]) && looksLikePrice(lines[1].text) &&
+        if (lines.size() == 3 && !looksLikeRecordStart(lines[0].text) && looksLikePrice(lines[1].text) &&
             looksLikePicture(lines[2].text))
             return Code;
-        if (!looksLikeRecordStart(lines[0]))
+        if (!looksLikeRecordStart(lines[0].text))
             return -1;
         if (lines.size() == 3) {
             if (looksLikePrice(lines[1].text) && looksLikePicture(lines[2].text))
@@ -370,9 +372,11 @@ private:
 
     void checkCode(const Record &record)
     {
-        const std::string &text = record.text(Code);
+        const std::string_view text = record.text(Code);
         const qint64 line = record.firstLine();
-        if (isExponentForm(text)) {
+        // Most codes are digits alone, which can have no fault but their length or a lost zero.
+        const bool digitsAlone = std::all_of(text.begin(), text.end(), isDigit);
+        if (!digitsAlone && isExponentForm(text)) {
             findings_.error(
                 listFile, line,
                 QStringLiteral("kód „%1“ je číslo v exponenciálním tvaru, jak ho zapíše "
@@ -394,26 +398,28 @@ private:
                 QStringLiteral("krátký kód"));
             return;
         }
-        if (text.front() == ' ' || text.back() == ' ')
+        if (digitsAlone) {
+            if (looksLikeEan13WithoutLeadingZero(text))
+                findings_.warning(
+                    listFile, line,
+                    QStringLiteral("kód %1 má 12 číslic a vypadá jako kód EAN-13 bez úvodní nuly "
+                                   "(tabulkový program ji smaže): posílá-li čtečka 0%1, nenajde se")
+                        .arg(visibleText(text)),
+                    QStringLiteral("kód bez úvodní nuly"));
+        } else if (text.front() == ' ' || text.back() == ' ') {
             findings_.error(
                 listFile, line,
                 QStringLiteral("kód „%1“ má mezeru na začátku nebo na konci: načtený kód se s ním "
                                "nikdy neshoduje")
                     .arg(visibleText(text)),
                 QStringLiteral("mezera v kódu"));
-        else if (const QString invisible = invisibleCharacterIn(text); !invisible.isEmpty())
+        } else if (const QString invisible = invisibleCharacterIn(text); !invisible.isEmpty()) {
             findings_.error(listFile, line,
                             QStringLiteral("kód „%1“ obsahuje %2: načtený kód se s ním nikdy "
                                            "neshoduje; smažte ho")
                                 .arg(visibleText(text), invisible),
                             QStringLiteral("neviditelný znak v kódu"));
-        else if (looksLikeEan13WithoutLeadingZero(text))
-            findings_.warning(
-                listFile, line,
-                QStringLiteral("kód %1 má 12 číslic a vypadá jako kód EAN-13 bez úvodní nuly "
-                               "(tabulkový program ji smaže): posílá-li čtečka 0%1, nenajde se")
-                    .arg(visibleText(text)),
-                QStringLiteral("kód bez úvodní nuly"));
+        }
         codes_.add(text, line);
     }
 
@@ -441,7 +447,7 @@ private:
                         kind);
     }
 
-    QString whyNoNumber(const std::string &text) const
+    QString whyNoNumber(std::string_view text) const
     {
         const QChar separator = settings_.decimalSeparator;
         const char separatorByte = char(separator.unicode());
@@ -465,7 +471,7 @@ private:
         return QStringLiteral("pokladna ji nepřevede na číslo");
     }
 
-    static bool parses(const std::string &text, QChar separator)
+    static bool parses(std::string_view text, QChar separator)
     {
         // Most prices are digits and one separator, which always convert.
         const char separatorByte = char(separator.unicode());

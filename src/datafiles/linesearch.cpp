@@ -1,5 +1,6 @@
 #include "datafiles/linesearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -137,7 +138,70 @@ POKLADNA_AVX2 std::size_t findAvx2(const char *data, std::size_t from, std::size
     return to;
 }
 
+// The LF and the CR bytes among 64, a bit each.
+struct LineEndBits {
+    std::uint64_t lineFeeds;
+    std::uint64_t carriageReturns;
+};
+
+LineEndBits lineEndBitsSse2(const char *at)
+{
+    const __m128i lineFeeds = _mm_set1_epi8(lineFeed);
+    const __m128i carriageReturns = _mm_set1_epi8(carriageReturn);
+    LineEndBits bits{0, 0};
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = load(at + 16 * part);
+        bits.lineFeeds |= bitsOf(_mm_cmpeq_epi8(bytes, lineFeeds)) << (16 * part);
+        bits.carriageReturns |= bitsOf(_mm_cmpeq_epi8(bytes, carriageReturns)) << (16 * part);
+    }
+    return bits;
+}
+
 #endif
+
+// Cuts lines at the line ends it is shown, in the order they stand.
+class LineCut {
+public:
+    LineCut(const char *data, std::size_t from, std::vector<std::string_view> &texts,
+            std::vector<std::size_t> &nextStarts)
+        : data_(data), start_(from), texts_(texts), nextStarts_(nextStarts)
+    {
+    }
+
+    // A line's text ends at its first CR; the line ends at the LF after it.
+    void lineEndAt(std::size_t at, bool isLineFeed)
+    {
+        if (!isLineFeed) {
+            textEnd_ = std::min(textEnd_, at);
+            return;
+        }
+        cutUpTo(at, at + 1);
+    }
+
+    // The text's last line, without an LF after it.
+    void endAt(std::size_t end)
+    {
+        if (start_ < end)
+            cutUpTo(end, end);
+    }
+
+    std::size_t uncut() const { return start_; }
+
+private:
+    void cutUpTo(std::size_t end, std::size_t nextStart)
+    {
+        texts_.emplace_back(data_ + start_, std::min(textEnd_, end) - start_);
+        nextStarts_.push_back(nextStart);
+        start_ = nextStart;
+        textEnd_ = SIZE_MAX;
+    }
+
+    const char *data_;
+    std::size_t start_;             // of the line being cut
+    std::size_t textEnd_ = SIZE_MAX; // its first CR, once one is seen
+    std::vector<std::string_view> &texts_;
+    std::vector<std::size_t> &nextStarts_;
+};
 
 LineSearch resolve(LineSearch search)
 {
@@ -183,4 +247,33 @@ std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_
     (void)search;
 #endif
     return findPlain(data, from, to, line);
+}
+
+std::size_t cutLines(const char *data, std::size_t from, std::size_t end, bool ends,
+                     std::vector<std::string_view> &texts, std::vector<std::size_t> &nextStarts,
+                     LineSearch search)
+{
+    LineCut cut(data, from, texts, nextStarts);
+    std::size_t p = from;
+#ifdef POKLADNA_VECTOR_SEARCH
+    // The time goes into the lines, not into finding their ends: SSE2's blocks serve for AVX2 too.
+    if (resolve(search) != LineSearch::Plain) {
+        for (; p + blockSize <= end; p += blockSize) {
+            const LineEndBits bits = lineEndBitsSse2(data + p);
+            for (std::uint64_t any = bits.lineFeeds | bits.carriageReturns; any != 0;
+                 any &= any - 1) {
+                const int bit = __builtin_ctzll(any);
+                cut.lineEndAt(p + std::size_t(bit), (bits.lineFeeds >> bit) & 1);
+            }
+        }
+    }
+#else
+    (void)search;
+#endif
+    for (; p < end; ++p)
+        if (data[p] == lineFeed || data[p] == carriageReturn)
+            cut.lineEndAt(p, data[p] == lineFeed);
+    if (ends)
+        cut.endAt(end);
+    return cut.uncut();
 }

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
-// The search inside TextFile::skipPastLine: a line of a buffer of text, found without cutting out
-// every line.
+// The searches inside TextFile: a line of a buffer of text found without cutting out every line,
+// and the lines of a buffer cut out many at a time.
 
 // The instructions the search runs on; `fastest` picks the best one this processor has.
 enum class LineSearch { Plain, Sse2, Avx2, Fastest };
@@ -16,3 +17,11 @@ bool canRun(LineSearch search);
 // an LF; `to` when there is none. The bytes up to to + line.size() must be in the buffer.
 std::size_t findLineAfterLineFeed(const char *data, std::size_t from, std::size_t to,
                                   std::string_view line, LineSearch search = LineSearch::Fastest);
+
+// The lines of a buffer as TextFile::readLine reads them, cut out of [from, end) in one pass: for
+// each line its text, up to its first CR or LF, into `texts`, and where the line after it starts,
+// past its LF, into `nextStarts`. A line whose LF is not in the range is left uncut, unless the
+// text `ends` there: then it is the text's last line. Returns where the uncut bytes start.
+std::size_t cutLines(const char *data, std::size_t from, std::size_t end, bool ends,
+                     std::vector<std::string_view> &texts, std::vector<std::size_t> &nextStarts,
+                     LineSearch search = LineSearch::Fastest);

@@ -61,6 +61,7 @@ void TextFile::close()
     buffer_ = {};
     begin_ = end_ = 0;
     eof_ = true;
+    ++fills_; // lines peeked at are gone with the buffer
 }
 
 // Moves the unread bytes to the front of the buffer, growing it when they fill it, and reads more
@@ -69,6 +70,7 @@ bool TextFile::fill()
 {
     if (eof_)
         return false;
+    ++fills_;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -131,6 +133,38 @@ void TextFile::readLine(std::string &text)
         }
         begin_ = end_;
     }
+}
+
+std::span<const std::string_view> TextFile::peekLines(std::size_t count)
+{
+    if (cutAtFill_ != fills_ || cutBegin_ != begin_)
+        startCut(); // another reader read on
+    for (;;) {
+        uncut_ = cutLines(buffer_.data(), uncut_, end_, eof_, cutTexts_, cutNextStarts_);
+        if (cutTexts_.size() - cutTaken_ >= count || eof_)
+            break;
+        fill();
+        startCut();
+    }
+    return std::span(cutTexts_).subspan(cutTaken_);
+}
+
+void TextFile::takeLines(std::size_t count)
+{
+    if (count == 0)
+        return;
+    cutTaken_ += count;
+    begin_ = cutBegin_ = cutNextStarts_[cutTaken_ - 1];
+}
+
+// The lines are cut anew from the first unread byte.
+void TextFile::startCut()
+{
+    cutTexts_.clear();
+    cutNextStarts_.clear();
+    cutTaken_ = 0;
+    uncut_ = cutBegin_ = begin_;
+    cutAtFill_ = fills_;
 }
 
 // Moves past the next LF, or to the end of the text.

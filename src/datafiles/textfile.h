@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,15 @@ public:
     // but the buffer is searched for the line instead of every line being cut out and compared.
     bool skipPastLine(std::string_view line);
 
+    // The lines from the next unread one on, as views into the buffer, without reading them: at
+    // least `count` unless the text ends before, and every further whole line the buffer holds.
+    // Each is the text readLine would give. The views stay valid until this or another reader
+    // is called again; takeLines keeps them. A reader of many lines cuts them out this way a
+    // buffer at a time instead of copying each.
+    std::span<const std::string_view> peekLines(std::size_t count);
+    // Reads the first `count` lines the last peekLines gave, as readLine would.
+    void takeLines(std::size_t count);
+
     // At the end: whether the text ended at a line end or a Ctrl-Z. A text that stops elsewhere,
     // or an empty one, may be a file cut short by a save in progress.
     bool endsWithLineEnd() const { return endsWithLineEnd_; }
@@ -59,10 +70,22 @@ private:
     bool takeUnreadLineIf(std::string_view line);
     bool takeLaterLineIf(std::string_view line);
 
+    void startCut();
+
     int fd_ = -1;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;        // first unread byte in buffer_
     std::size_t end_ = 0;          // one past the last byte of text in buffer_
     bool eof_ = false;             // no more text will come from the file
     bool endsWithLineEnd_ = false; // of the text read so far
+    std::uint64_t fills_ = 0;      // how often the buffer's bytes were moved or read into
+
+    // The lines cut out of the buffer by peekLines, and where the ones after them start; valid
+    // while the buffer is as it was cut and begin_ is where takeLines left it.
+    std::vector<std::string_view> cutTexts_;
+    std::vector<std::size_t> cutNextStarts_;
+    std::size_t cutTaken_ = 0;
+    std::size_t uncut_ = 0;         // the first byte not cut into lines
+    std::size_t cutBegin_ = 0;      // begin_ as takeLines left it
+    std::uint64_t cutAtFill_ = ~std::uint64_t(0);
 };

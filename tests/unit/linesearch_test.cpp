@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,38 @@ TEST(LineSearch, VectorSearchesAgreeWithThePlainOne)
                     << "round " << round << ", line '" << line << "', " << from << " to " << to;
             }
         }
+    }
+}
+
+// The cut in blocks must give the plain cut's lines wherever the line ends fall against the
+// blocks, with the range's end inside a line or not.
+TEST(LineSearch, VectorCutAgreesWithThePlainOne)
+{
+    std::mt19937 random(271828);
+    const std::string alphabet = "AAAAB\n\n\r";
+    struct Cut {
+        std::vector<std::string_view> texts;
+        std::vector<std::size_t> nextStarts;
+        std::size_t uncut = 0;
+        bool operator==(const Cut &) const = default;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 300, ' ');
+        for (char &c : text)
+            c = alphabet[random() % alphabet.size()];
+        const std::size_t from = text.empty() ? 0 : random() % text.size();
+        const bool ends = random() % 2 == 0;
+        const auto cutBy = [&](LineSearch search) {
+            Cut cut;
+            cut.uncut = cutLines(text.data(), from, text.size(), ends, cut.texts, cut.nextStarts,
+                                 search);
+            return cut;
+        };
+        const Cut plain = cutBy(LineSearch::Plain);
+        ASSERT_EQ(plain.texts.size(), plain.nextStarts.size());
+        for (LineSearch search : {LineSearch::Sse2, LineSearch::Avx2})
+            if (canRun(search))
+                EXPECT_TRUE(cutBy(search) == plain) << "round " << round << ", from " << from;
     }
 }
 

@@ -28,6 +28,23 @@ Lines readAll(const std::string &path, std::size_t bufferSize)
     return lines;
 }
 
+// The same through peekLines, taking `perTake` lines at a time after looking `perTake` ahead.
+Lines peekAll(const std::string &path, std::size_t bufferSize, std::size_t perTake)
+{
+    TextFile file(path, bufferSize);
+    Lines lines;
+    for (;;) {
+        const auto ahead = file.peekLines(perTake);
+        if (ahead.empty())
+            break;
+        const std::size_t taken = std::min(perTake, ahead.size());
+        lines.insert(lines.end(), ahead.begin(), ahead.begin() + std::ptrdiff_t(taken));
+        file.takeLines(taken);
+    }
+    EXPECT_TRUE(file.atEnd());
+    return lines;
+}
+
 std::string errorOf(const std::string &path)
 {
     return dataErrorOf([&] { TextFile file(path); });
@@ -69,8 +86,38 @@ TEST(TextFile, ReadsLinesByTheirEnds)
     TempFiles files;
     for (const auto &c : cases) {
         const std::string path = files.write("case.txt", c.bytes);
-        for (std::size_t size : bufferSizes)
+        for (std::size_t size : bufferSizes) {
             EXPECT_EQ(readAll(path, size), c.lines) << c.name << ", buffer " << size;
+            for (std::size_t perTake : {1, 4})
+                EXPECT_EQ(peekAll(path, size, perTake), c.lines)
+                    << c.name << ", buffer " << size << ", peeking " << perTake;
+        }
+    }
+}
+
+// A reader that looks ahead may be mixed with one that reads a line at a time: each goes on where
+// the other stopped, across refills of a small buffer.
+TEST(TextFile, PeekedLinesFollowOtherReaders)
+{
+    TempFiles files;
+    const std::string path = files.write("mixed.txt", "one\r\ntwo\nthree\rx\nfour\nfive\nsix");
+    for (std::size_t size : bufferSizes) {
+        TextFile file(path, size);
+        EXPECT_EQ(file.readLine(), "one") << size;
+        auto ahead = file.peekLines(2);
+        ASSERT_GE(ahead.size(), 2u) << size;
+        EXPECT_EQ(ahead[0], "two") << size;
+        EXPECT_EQ(ahead[1], "three") << size;
+        file.takeLines(1);
+        EXPECT_EQ(file.readLine(), "three") << size;
+        EXPECT_TRUE(file.skipPastLine("four")) << size;
+        ahead = file.peekLines(5);
+        ASSERT_EQ(ahead.size(), 2u) << size;
+        EXPECT_EQ(ahead[0], "five") << size;
+        EXPECT_EQ(ahead[1], "six") << size;
+        file.takeLines(2);
+        EXPECT_TRUE(file.atEnd()) << size;
+        EXPECT_TRUE(file.peekLines(1).empty()) << size;
     }
 }
 
@@ -91,8 +138,10 @@ TEST(TextFile, AClosedFileIsAtItsEnd)
 {
     TempFiles files;
     TextFile file(files.write("two.txt", "a\nb\n"));
+    EXPECT_EQ(file.peekLines(1).size(), 2u);
     file.close();
     EXPECT_TRUE(file.atEnd());
+    EXPECT_TRUE(file.peekLines(1).empty());
     EXPECT_EQ(file.readLine(), "");
     file.close();
 }
