@@ -22,6 +22,7 @@ public:
         return !text.empty() && shapes_.test(shapeOf(text));
     }
     bool meets(const TextShapes &other) const { return (shapes_ & other.shapes_).any(); }
+    void add(const TextShapes &other) { shapes_ |= other.shapes_; }
 
 private:
     static constexpr std::size_t lengths = 64; // longer texts share the last length
@@ -34,46 +35,77 @@ private:
     std::bitset<lengths * 256> shapes_;
 };
 
-// The scannable codes of a product list, each with the line it stands on, for a million codes in
-// little memory: the texts lie end to end in one string, and an open table finds them by a hash
-// of their text. The shapes of all codes turn away most lines that are no code before the table
-// is asked.
-//
-// With a million codes nearly every slot asked for is far from the last one, and waiting for
-// memory would be most of the check's time: codes are therefore taken into the table in
-// batches, whose slots are fetched together.
-class CodeIndex {
+// The scannable codes that one part of a product list gives, in the order of their lines. A code
+// longer than a line of any real list is not kept.
+class CodeList {
 public:
-    // A code added again, with the line it was first added on.
-    using RepeatReport = std::function<void(std::string_view code, qint64 line, qint64 first)>;
-
-    CodeIndex(qint64 expectedCodes, RepeatReport onRepeat);
-
-    // Adds a code on `line`; a code that is there already is reported to `onRepeat`, by the
-    // time finish() returns at the latest. A code longer than a line of any real list is not
-    // kept.
+    // Room for about `expectedCodes` codes.
+    explicit CodeList(qint64 expectedCodes = 0);
     void add(std::string_view code, qint64 line);
-    // Takes in what add() has kept back; find() needs it.
-    void finish();
-    // The line of the code, 0 when it is not there.
-    qint64 find(std::string_view text) const;
-    const TextShapes &shapes() const { return shapes_; }
 
 private:
-    struct Code {
+    friend class CodeIndex;
+
+    // The hash is kept, so that building the index need not read the texts.
+    struct Entry {
+        std::uint64_t hash;
         qint64 line;
         std::uint64_t place; // the offset in texts_, shifted left by 24, and the length
     };
 
-    std::string_view textOf(const Code &code) const;
-    // The slot of the text: the one that holds it, or the free one where it would go.
-    std::size_t slotOf(std::string_view text, std::uint64_t hash) const;
-    void takeBatch();
+    std::string_view textOf(const Entry &entry) const;
 
-    TextShapes shapes_;
     std::string texts_;
-    std::vector<Code> codes_; // each once, in the order of their lines
-    HashSlots table_;
-    std::vector<Code> batch_; // added, not yet in the table; their texts are in texts_
-    RepeatReport onRepeat_;
+    std::vector<std::vector<Entry>> byHashPart_; // sorted by the part of the index they go to
+    TextShapes shapes_;
+};
+
+// The scannable codes of a product list, each with the line it stands on, for a million codes in
+// little memory: open tables find them by a hash of their text. The shapes of all codes turn
+// away most lines that are no code before a table is asked.
+//
+// With a million codes in one table nearly every slot asked for would be far from the last one,
+// and waiting for memory would be most of the check's time. The codes are therefore parted by
+// their hash, and each part of the index has a table of its own, small enough to stay near the
+// processor; the parts are built side by side.
+class CodeIndex {
+public:
+    // A code given again, with the line it was first given on.
+    using RepeatReport = std::function<void(std::string_view code, qint64 line, qint64 first)>;
+
+    // Takes the codes of the lists, which come in the order of the parts of the product list.
+    // Each code given again is reported to `onRepeat`, in the order of their lines.
+    CodeIndex(std::vector<CodeList> lists, const RepeatReport &onRepeat);
+
+    // The line of the code, 0 when it is not there.
+    qint64 find(std::string_view text) const;
+    const TextShapes &shapes() const { return shapes_; }
+
+    static constexpr std::size_t hashParts = 64;
+    static std::size_t hashPartOf(std::uint64_t hash) { return hash >> 58; }
+
+private:
+    struct Repeat {
+        qint64 line;
+        qint64 first;
+        std::string_view text;
+    };
+    // The codes of a part are its entries in every list, one list after the other; the table
+    // holds the first of each text.
+    struct Part {
+        std::vector<std::size_t> listStarts; // the number of each list's first entry
+        HashSlots table;
+        std::vector<Repeat> repeats;
+    };
+
+    void build(std::size_t hashPart);
+    std::pair<const CodeList &, const CodeList::Entry &> codeOf(const Part &part,
+                                                                 std::size_t hashPart,
+                                                                 std::size_t code) const;
+    std::size_t slotIn(const Part &part, std::size_t hashPart, std::string_view text,
+                       std::uint64_t hash) const;
+
+    std::vector<CodeList> lists_;
+    std::vector<Part> parts_;
+    TextShapes shapes_;
 };

@@ -26,7 +26,28 @@ void Findings::add(Severity severity, const QString &file, qint64 line, const QS
         return;
     }
     // A name from the list or a decoder's message may carry a tab or worse.
-    findings_.push_back({severity, file, line, withVisibleControls(text)});
+    findings_.push_back({severity, file, line, withVisibleControls(text), kind});
+}
+
+void Findings::takeFrom(Findings &later)
+{
+    qint64 keptErrors = 0;
+    qint64 keptWarnings = 0;
+    for (const Finding &finding : later.findings_) {
+        add(finding.severity, finding.file, finding.line, finding.text, finding.kind);
+        ++(finding.severity == Severity::Error ? keptErrors : keptWarnings);
+    }
+    errors_ += later.errors_ - keptErrors;
+    warnings_ += later.warnings_ - keptWarnings;
+    // What `later` did not keep of a kind comes after what it kept, so it is not kept here either.
+    for (const auto &[place, rest] : later.notKept_) {
+        keptOfKind_[place] += rest.count;
+        NotKept &mine = notKept_[place];
+        if (mine.count == 0)
+            mine = {rest.severity, 0, rest.firstLine};
+        mine.count += rest.count;
+    }
+    later = Findings();
 }
 
 bool Findings::keeps(const QString &file, const QString &kind) const

@@ -19,6 +19,7 @@ struct Finding {
     QString file; // as the folder names it: "data.txt", "obrazky/muz.bmp"
     qint64 line;  // counted from 1; 0 when the finding is about the whole file
     QString text;
+    QString kind; // see Findings; may be empty
 };
 
 // The findings of a check, bounded: `kind` says in a few words what is wrong ("cena není číslo"),
@@ -38,6 +39,9 @@ public:
     // Whether a finding of this kind would be kept; when not, its text need not be made.
     bool keeps(const QString &file, const QString &kind) const;
     void finish();
+    // Adds what `later` found, which comes after everything found here, as if it had been found
+    // here; `later` is left empty. Parts of a file checked side by side are joined so.
+    void takeFrom(Findings &later);
     // Every finding made, the ones not kept included.
     qint64 errorCount() const { return errors_; }
     qint64 warningCount() const { return warnings_; }

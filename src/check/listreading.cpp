@@ -101,24 +101,31 @@ bool looksLikeRecordStart(std::string_view text)
            std::none_of(text.begin(), text.end(), isBlankOrControl) && !looksLikePicture(text);
 }
 
+bool readNext(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch)
+{
+    if (lines.atEnd())
+        return false;
+    if (lines.text(0).empty()) {
+        lines.take();
+    } else if (recordStartsAt(lines)) {
+        Record record;
+        for (ListLine &field : record.fields)
+            field = lines.take();
+        onRecord(record);
+    } else {
+        Stretch stretch;
+        do
+            stretch.add(lines.take());
+        while (!lines.atEnd() && !endsStretch(stretch, lines));
+        stretch.endsFile = lines.atEnd();
+        onStretch(stretch);
+    }
+    return true;
+}
+
 void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch)
 {
-    Record record;
-    while (!lines.atEnd()) {
-        if (lines.text(0).empty()) {
-            lines.take();
-        } else if (recordStartsAt(lines)) {
-            for (ListLine &field : record.fields)
-                field = lines.take();
-            onRecord(record);
-        } else {
-            Stretch stretch;
-            do
-                stretch.add(lines.take());
-            while (!lines.atEnd() && !endsStretch(stretch, lines));
-            stretch.endsFile = lines.atEnd();
-            onStretch(stretch);
-        }
+    while (readNext(lines, onRecord, onStretch)) {
     }
 }
 

@@ -6,6 +6,7 @@
 #include "datafiles/textfile.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <span>
@@ -40,9 +41,20 @@ struct Record {
 // are asked for again.
 class ListLines {
 public:
-    ListLines(const std::string &path, qint64 totalLines, const ProgressReport &progress)
-        : file_(path), totalLines_(totalLines), progress_(progress)
+    ListLines(const std::string &path, qint64 totalLines, const ProgressReport &progress,
+              std::size_t bufferSize = TextFile::defaultBufferSize)
+        : file_(path, bufferSize), totalLines_(totalLines), progress_(progress)
     {
+    }
+    // The lines of the list from byte `offset` on, which starts line `linesBefore` + 1. The
+    // progress counts the lines this reader took.
+    ListLines(const std::string &path, std::uint64_t offset, qint64 linesBefore,
+              qint64 totalLines, const ProgressReport &progress,
+              std::size_t bufferSize = TextFile::defaultBufferSize)
+        : ListLines(path, totalLines, progress, bufferSize)
+    {
+        file_.startAt(offset);
+        taken_ = linesBefore_ = linesBefore;
     }
 
     // Whether there is a line `ahead` lines after the next one to take.
@@ -56,10 +68,12 @@ public:
     // The next line; has(0) must hold.
     ListLine take()
     {
-        if (progress_ && (taken_ + 1) % linesPerProgressReport == 0)
-            progress_(dataFolder::productList, taken_ + 1, totalLines_);
+        if (progress_ && (taken_ + 1 - linesBefore_) % linesPerProgressReport == 0)
+            progress_(dataFolder::productList, taken_ + 1 - linesBefore_, totalLines_);
         return {++taken_, ahead_[next_++]};
     }
+    // The number of the last line taken.
+    qint64 taken() const { return taken_; }
 
 private:
     static constexpr qint64 linesPerProgressReport = qint64(1) << 16;
@@ -72,6 +86,7 @@ private:
     std::span<const std::string_view> ahead_; // the lines the reader holds whole
     std::size_t next_ = 0;                    // of ahead_, the next one to take
     qint64 taken_ = 0;
+    qint64 linesBefore_ = 0;
 };
 
 // What a line looks like, whether or not it is right.
@@ -136,5 +151,9 @@ using StretchVisitor = std::function<void(const Stretch &)>;
 // belong to no record form a stretch. Empty lines between records are passed over, as the lookup
 // passes over them.
 void readList(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch);
+// One step of it: the next record, stretch or empty line. Returns false at the end of the list.
+// What is read after a step depends on nothing but the line it starts at, so two readings that
+// start a step at the same line read on alike.
+bool readNext(ListLines &lines, const RecordVisitor &onRecord, const StretchVisitor &onStretch);
 
 } // namespace productList

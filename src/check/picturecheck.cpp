@@ -62,6 +62,12 @@ void PictureCheck::addNamed(std::string_view name, qint64 line)
         nameTable_.add(names_[known].hash, known);
 }
 
+void PictureCheck::addNamedIn(const PictureCheck &later)
+{
+    for (const Picture &named : later.pictures_)
+        pictureAt(named.path, named.pane, named.line).records += named.records;
+}
+
 void PictureCheck::check(Findings &findings, const ProgressReport &progress) const
 {
     LoadedFiles loaded;

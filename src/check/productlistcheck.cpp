@@ -1,7 +1,9 @@
 #include "check/productlistcheck.h"
 
 #include "check/codeindex.h"
+#include "check/listparts.h"
 #include "check/listreading.h"
+#include "check/parallel.h"
 #include "check/listtext.h"
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,14 +100,26 @@ std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(std::s
     return std::nullopt;
 }
 
+// What the check of one part of the list found.
+struct PartFindings {
+    PartFindings(const QString &folder, qint64 expectedCodes)
+        : pictures(folder), codes(expectedCodes)
+    {
+    }
+
+    Findings findings;
+    PictureCheck pictures;
+    CodeList codes;
+    TextShapes fieldShapes; // of the scannable name, price and picture lines
+    qint64 records = 0;
+};
+
+// The checks of the records and stretches of one part of the list.
 class ProductListCheck {
 public:
-    ProductListCheck(const RegionalSettings &settings, qint64 lines, PictureCheck &pictures,
-                     Findings &findings)
-        : settings_(settings), pictures_(pictures), findings_(findings),
-          codes_(lines / FieldCount, [this](std::string_view code, qint64 line, qint64 first) {
-              reportRepeatedCode(code, line, first);
-          })
+    ProductListCheck(const RegionalSettings &settings, PartFindings &found)
+        : settings_(settings), pictures_(found.pictures), findings_(found.findings),
+          codes_(found.codes), fieldShapes_(found.fieldShapes), records_(found.records)
     {
     }
 
@@ -132,45 +148,6 @@ public:
         }
         reportLinesOfNoRecord(stretch);
     }
-
-    // Whether a name, price or picture line read so far may equal a code: in most lists no
-    // such line has the length and the first byte of any code, and the lines need not be read
-    // again.
-    bool mayHaveOtherMatches()
-    {
-        codes_.finish();
-        return codes_.shapes().meets(fieldShapes_);
-    }
-
-    // The lookup compares every line it reads with the scanned code, except the three it takes
-    // after a match: a record's own fields are never compared with its code, but a code that
-    // equals another record's name, price or picture line matches there too and takes the three
-    // lines after it.
-    void checkOtherMatches(const Record &record)
-    {
-        for (int field = Name; field < FieldCount; ++field) {
-            const std::string_view text = record.text(field);
-            const qint64 codeLine = text == record.text(Code) ? 0 : codes_.find(text);
-            if (codeLine == 0)
-                continue;
-            const qint64 line = record.fields[field].number;
-            qint64 &lastMatch = lastMatches_[codeLine];
-            if (lastMatch > 0 && line - lastMatch < FieldCount)
-                continue;
-            lastMatch = line;
-            findings_.warning(
-                listFile, line,
-                QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
-                               "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
-                               "cenu a obrázek")
-                    .arg(fieldNames[field])
-                    .arg(record.firstLine())
-                    .arg(codeLine),
-                QStringLiteral("kód zároveň jiným řádkem"));
-        }
-    }
-
-    qint64 records() const { return records_; }
 
 private:
     static Record recordOf(const std::vector<ListLine> &lines)
@@ -486,16 +463,115 @@ private:
     const RegionalSettings settings_;
     PictureCheck &pictures_;
     Findings &findings_;
-    CodeIndex codes_;
-    TextShapes fieldShapes_; // of the scannable name, price and picture lines
-    std::unordered_map<qint64, qint64> lastMatches_; // where a code's line last matched elsewhere
-    qint64 records_ = 0;
+    CodeList &codes_;
+    TextShapes &fieldShapes_;
+    qint64 &records_;
 };
+
+// The lookup compares every line it reads with the scanned code, except the three it takes after
+// a match: a record's own fields are never compared with its code, but a code that equals
+// another record's name, price or picture line matches there too and takes the three lines after
+// it.
+class OtherMatchesCheck {
+public:
+    OtherMatchesCheck(const CodeIndex &codes, Findings &findings)
+        : codes_(codes), findings_(findings)
+    {
+    }
+
+    void checkRecord(const Record &record)
+    {
+        for (int field = Name; field < FieldCount; ++field) {
+            const std::string_view text = record.text(field);
+            const qint64 codeLine = text == record.text(Code) ? 0 : codes_.find(text);
+            if (codeLine == 0)
+                continue;
+            const qint64 line = record.fields[field].number;
+            qint64 &lastMatch = lastMatches_[codeLine];
+            if (lastMatch > 0 && line - lastMatch < FieldCount)
+                continue;
+            lastMatch = line;
+            findings_.warning(
+                listFile, line,
+                QStringLiteral("%1 záznamu z řádku %2 je zároveň kód z řádku %3: načtení tohoto "
+                               "kódu najde i tento řádek a vezme tři řádky za ním jako název, "
+                               "cenu a obrázek")
+                    .arg(fieldNames[field])
+                    .arg(record.firstLine())
+                    .arg(codeLine),
+                QStringLiteral("kód zároveň jiným řádkem"));
+        }
+    }
+
+private:
+    const CodeIndex &codes_;
+    Findings &findings_;
+    std::unordered_map<qint64, qint64> lastMatches_; // where a code's line last matched elsewhere
+};
+
+void reportRepeatedCode(Findings &findings, std::string_view code, qint64 line, qint64 first)
+{
+    findings.warning(
+        listFile, line,
+        QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
+                       "každý záznam a platí cena toho posledního")
+            .arg(visibleText(code), QString::number(first)),
+        QStringLiteral("kód uveden víckrát"));
+}
+
+// Checks one part of the list; returns false when its reading did not come to the line where
+// the next part starts, so that the parts did not read the list as one reading would.
+bool checkPart(const std::string &path, const ListPart &part, const RegionalSettings &settings,
+               qint64 totalLines, PartFindings &found, std::atomic<qint64> &linesRead)
+{
+    ListLines lines(path, part.offset, part.linesBefore, totalLines,
+                    [&](const QString &, qint64 done, qint64) { linesRead = done; });
+    while (lines.taken() + 1 < part.firstLine && !lines.atEnd())
+        lines.take();
+    ProductListCheck check(settings, found);
+    const auto onRecord = [&](const Record &record) { check.checkRecord(record); };
+    const auto onStretch = [&](const Stretch &stretch) { check.checkStretch(stretch); };
+    while (lines.taken() + 1 < part.endLine)
+        if (!readNext(lines, onRecord, onStretch))
+            return part.endLine == std::numeric_limits<qint64>::max();
+    return lines.taken() + 1 == part.endLine;
+}
+
+// Checks the parts side by side and joins what they found, in their order. Returns false, with
+// nothing joined, when they did not read the list as one reading would.
+bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
+                const RegionalSettings &settings, const StoredText &stored, const QString &folder,
+                std::vector<PartFindings> &found, const ProgressReport &progress)
+{
+    const qint64 totalLines = stored.lines;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const qint64 end = i + 1 < parts.size() ? qint64(parts[i + 1].offset) : stored.textSize;
+        const qint64 bytes = end - qint64(parts[i].offset);
+        found.emplace_back(folder, bytes / FieldCount * totalLines / std::max<qint64>(1, stored.textSize));
+    }
+    std::vector<std::atomic<qint64>> linesRead(parts.size());
+    std::vector<char> readAlike(parts.size());
+    const auto reportProgress = [&] {
+        qint64 done = 0;
+        for (const auto &read : linesRead)
+            done += read;
+        if (progress)
+            progress(listFile, done, totalLines);
+    };
+    runInParallel(
+        parts.size(),
+        [&](std::size_t i) {
+            readAlike[i] = checkPart(path, parts[i], settings, totalLines, found[i], linesRead[i]);
+        },
+        reportProgress);
+    return std::all_of(readAlike.begin(), readAlike.end(), [](char alike) { return alike; });
+}
 
 } // namespace
 
 qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
-                        PictureCheck &pictures, Findings &findings, const ProgressReport &progress)
+                        PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
+                        qint64 partSize)
 {
     const QString path = folder + u'/' + listFile;
     const std::string localPath = QFile::encodeName(path).toStdString();
@@ -508,21 +584,39 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
                            : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
         return 0;
     }
-    const StoredText stored = checkStoredText(path, listFile, findings);
+    // The places a part may start at come a few to a part.
+    const StoredText stored =
+        checkStoredText(path, listFile, findings, std::min(StoredText::blockSize, partSize / 4));
     if (!stored.readAsLines)
         return 0;
-    ProductListCheck check(settings, stored.lines, pictures, findings);
-    {
-        ListLines lines(localPath, stored.lines, progress);
+    std::vector<PartFindings> found;
+    if (!checkParts(localPath, listParts(localPath, stored, partSize), settings, stored, folder,
+                    found, progress)) {
+        found.clear();
+        checkParts(localPath, {ListPart{}}, settings, stored, folder, found, progress);
+    }
+    qint64 records = 0;
+    TextShapes fieldShapes;
+    std::vector<CodeList> codes;
+    for (PartFindings &part : found) {
+        findings.takeFrom(part.findings);
+        pictures.addNamedIn(part.pictures);
+        fieldShapes.add(part.fieldShapes);
+        codes.push_back(std::move(part.codes));
+        records += part.records;
+    }
+    found.clear();
+    const CodeIndex index(std::move(codes), [&](std::string_view code, qint64 line, qint64 first) {
+        reportRepeatedCode(findings, code, line, first);
+    });
+    // In most lists no name, price or picture line has the length and the first byte of any
+    // code, and the lines need not be read again.
+    if (index.shapes().meets(fieldShapes)) {
+        OtherMatchesCheck check(index, findings);
+        ListLines lines(localPath, stored.lines, {});
         readList(
             lines, [&](const Record &record) { check.checkRecord(record); },
-            [&](const Stretch &stretch) { check.checkStretch(stretch); });
+            [](const Stretch &) {});
     }
-    if (!check.mayHaveOtherMatches())
-        return check.records();
-    ListLines lines(localPath, stored.lines, {});
-    readList(
-        lines, [&](const Record &record) { check.checkOtherMatches(record); },
-        [](const Stretch &) {});
-    return check.records();
+    return records;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr qint64 chunkSize = qint64(1) << 20;
 constexpr char endOfText = '\x1a';
 
 bool isBlank(char c)
@@ -117,6 +116,10 @@ public:
     }
 
     qint64 lines() const { return lineFeeds_ + (lastByte_ && *lastByte_ != '\n' ? 1 : 0); }
+    qint64 lineFeeds() const { return lineFeeds_; }
+    bool textEnded() const { return endOfTextLine_ != 0; }
+    // The bytes of text so far, which is the offset of the next while the text goes on.
+    qint64 textSize() const { return textSize_; }
 
 private:
     void takeStart(const char *bytes, qint64 size)
@@ -163,6 +166,7 @@ private:
 
     void takeText(const char *bytes, qint64 size)
     {
+        textSize_ += size;
         if (size == 0)
             return;
         lastByte_ = bytes[size - 1];
@@ -193,19 +197,25 @@ private:
     QStringDecoder utf8_{QStringDecoder::Utf8};
     qint64 endOfTextLine_ = 0;
     bool hiddenText_ = false;
+    qint64 textSize_ = 0;
 };
 
 } // namespace
 
-StoredText checkStoredText(const QString &path, const QString &file, Findings &findings)
+StoredText checkStoredText(const QString &path, const QString &file, Findings &findings,
+                           qint64 blockSize)
 {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         return {};
     StoredBytes text;
-    QByteArray chunk(chunkSize, Qt::Uninitialized);
-    for (qint64 count; (count = input.read(chunk.data(), chunkSize)) > 0;)
-        text.take(chunk.constData(), count);
+    std::vector<StoredText::Place> places;
+    QByteArray block(std::max<qint64>(blockSize, 1), Qt::Uninitialized);
+    for (qint64 count; (count = input.read(block.data(), block.size())) > 0;) {
+        if (!text.textEnded())
+            places.push_back({text.textSize(), text.lineFeeds()});
+        text.take(block.constData(), count);
+    }
     const bool readAsLines = text.report(file, findings);
-    return {text.lines(), readAsLines};
+    return {text.lines(), readAsLines, text.textSize(), std::move(places)};
 }

@@ -64,6 +64,12 @@ void TextFile::close()
     ++fills_; // lines peeked at are gone with the buffer
 }
 
+void TextFile::startAt(std::uint64_t offset)
+{
+    if (::lseek(fd_, off_t(offset), SEEK_SET) < 0)
+        throw systemError(errno);
+}
+
 // Moves the unread bytes to the front of the buffer, growing it when they fill it, and reads more
 // after them. Returns whether any byte of text came.
 bool TextFile::fill()

@@ -30,6 +30,10 @@ public:
     TextFile(const TextFile &) = delete;
     TextFile &operator=(const TextFile &) = delete;
 
+    // Reads from byte `offset` of the file on, which starts a line, instead of from its start;
+    // before the first read only. A reader of one part of a large file starts where it begins.
+    void startAt(std::uint64_t offset);
+
     // True when no byte of the text is left. Reading errors throw DataError with the system's
     // reason, here and in the readers below.
     bool atEnd();

@@ -2,6 +2,9 @@
 // the program itself on the sample folder.
 
 #include "check/foldercheck.h"
+#include "check/listparts.h"
+#include "check/productlistcheck.h"
+#include "check/storedtext.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
 #include "testenvironment.h"
@@ -583,6 +586,136 @@ TEST(FolderCheck, ReadsAnyMixOfLinesWithFindingsInsideTheList)
                 return c.unicode() < 0x20 || c == u'\x7F';
             })) << listed(report);
         }
+    }
+}
+
+// What a check of the list alone found, in parts of `partSize` bytes.
+struct ListCheck {
+    std::vector<Finding> findings;
+    qint64 errors;
+    qint64 warnings;
+    qint64 records;
+    qint64 pictures;
+};
+
+ListCheck checkListInParts(const QString &folder, QChar decimalSeparator, qint64 partSize)
+{
+    Findings findings;
+    PictureCheck pictures(folder);
+    const qint64 records = checkProductList(folder, RegionalSettings{decimalSeparator, {}},
+                                            pictures, findings, {}, partSize);
+    findings.finish();
+    return {findings.all(), findings.errorCount(), findings.warningCount(), records,
+            pictures.count()};
+}
+
+std::string listed(const ListCheck &check)
+{
+    std::string text;
+    for (const Finding &finding : check.findings)
+        text += findingLine(finding).toStdString() + "\n";
+    return text;
+}
+
+// A long list is read in parts side by side: whatever the list holds, the parts must find what
+// one reading of the whole list finds, to the letter and in the same order, with the same
+// twenty of a kind shown and the same repeats of codes.
+void expectPartsFindWhatOneReadingFinds(const SoundFolder &folder, QChar decimalSeparator,
+                                        const std::string &what)
+{
+    const ListCheck whole = checkListInParts(folder.path(), decimalSeparator, qint64(1) << 40);
+    for (const qint64 partSize : {512, 1500}) {
+        const ListCheck parted = checkListInParts(folder.path(), decimalSeparator, partSize);
+        const std::string context = what + ", parts of " + std::to_string(partSize) +
+                                    " bytes:\n" + listed(parted) + "one reading:\n" +
+                                    listed(whole);
+        ASSERT_EQ(parted.findings.size(), whole.findings.size()) << context;
+        for (std::size_t i = 0; i < whole.findings.size(); ++i) {
+            EXPECT_EQ(parted.findings[i].severity, whole.findings[i].severity) << context;
+            EXPECT_EQ(parted.findings[i].line, whole.findings[i].line) << context;
+            EXPECT_EQ(parted.findings[i].text, whole.findings[i].text) << context;
+        }
+        EXPECT_EQ(parted.errors, whole.errors) << context;
+        EXPECT_EQ(parted.warnings, whole.warnings) << context;
+        EXPECT_EQ(parted.records, whole.records) << context;
+        EXPECT_EQ(parted.pictures, whole.pictures) << context;
+    }
+}
+
+std::size_t partsOf(const SoundFolder &folder, qint64 partSize)
+{
+    const QString path = folder.path("data.txt");
+    Findings ignored;
+    const StoredText stored = checkStoredText(path, list, ignored, partSize / 4);
+    return productList::listParts(QFile::encodeName(path).toStdString(), stored, partSize).size();
+}
+
+TEST(FolderCheck, ListInPartsFindsWhatOneReadingFinds)
+{
+    std::vector<std::string> faulty = longList(1000);
+    faulty.erase(faulty.begin() + 4 * 799 + 2);
+    faulty.insert(faulty.begin() + 4 * 499 + 2, "");
+    faulty.insert(faulty.begin() + 4 * 9, "--- N\xE1poje ---");
+    std::vector<std::string> repeated = longList(1000);
+    for (std::size_t record = 7; record < 1000; record += 7)
+        repeated[4 * record] = repeated[4 * (record * 5 % 997 / 7)];
+    repeated[4 * 600 + 1] = repeated[4 * 3]; // a name that is also a code
+    repeated[4 * 300 + 3] = "obr\xE1zek" + std::to_string(300) + ".jpg";
+    const struct {
+        const char *what;
+        std::vector<std::string> lines;
+        QChar decimalSeparator;
+    } lists[] = {
+        {"a note, an empty line and a deleted line", faulty, u','},
+        {"every price refused", longList(1000), u'.'},
+        {"repeated codes and a name that is a code", repeated, u','},
+    };
+    for (const auto &each : lists) {
+        const SoundFolder folder;
+        folder.write("data.txt", joined(each.lines));
+        ASSERT_GT(partsOf(folder, 512), 20u) << each.what;
+        expectPartsFindWhatOneReadingFinds(folder, each.decimalSeparator, each.what);
+    }
+}
+
+// Each part of a list of records starts at a record, wherever its planned start fell.
+TEST(FolderCheck, PartsOfAListStartAtItsRecords)
+{
+    const SoundFolder folder;
+    folder.write("data.txt", joined(longList(1000)));
+    const QString path = folder.path("data.txt");
+    Findings ignored;
+    const StoredText stored = checkStoredText(path, list, ignored, 128);
+    const std::vector<productList::ListPart> parts =
+        productList::listParts(QFile::encodeName(path).toStdString(), stored, 512);
+    ASSERT_GT(parts.size(), 20u);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ((parts[i].firstLine - 1) % 4, 0) << "part " << i;
+        EXPECT_GT(parts[i].firstLine, parts[i].linesBefore) << "part " << i;
+        if (i + 1 < parts.size())
+            EXPECT_EQ(parts[i].endLine, parts[i + 1].firstLine) << "part " << i;
+    }
+}
+
+// Lists of any lines, where a part may start inside anything: the readings of two parts meet, or
+// the list is read as one.
+TEST(FolderCheck, ListOfAnyLinesInPartsFindsWhatOneReadingFinds)
+{
+    const std::vector<std::string> pieces = {
+        "8594001021007",     "Rohl\xEDk",    "2,90",          "rohlik.jpg", "",
+        "--- N\xE1poje ---", "39.90",        "mleko.bmp",     "8,594E+12",  "12345",
+        "a;b;c;d",           "x\ty\tz",      "\x01\x7F",      "1 299,00",   "chleba.JPG",
+        "napoje\\cola.jpg",  "012345678905", " 8594003840123", "\r",        "\x1a"};
+    std::uint32_t seed = 23;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const SoundFolder folder;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::string> lines = longList(int(next() % 300));
+        for (int mixed = int(next() % 200); mixed > 0; --mixed)
+            lines.insert(lines.begin() + std::ptrdiff_t(next() % (lines.size() + 1)),
+                         pieces[(next() >> 8) % (pieces.size() - (round % 2 == 0 ? 1 : 0))]);
+        folder.write("data.txt", joined(lines));
+        expectPartsFindWhatOneReadingFinds(folder, u',', "round " + std::to_string(round));
     }
 }
 
