@@ -7,7 +7,6 @@
 #include "datafiles/textfile.h"
 
 #include <cstdio>
-#include <string>
 
 int main(int argc, char *argv[])
 {
@@ -18,9 +17,11 @@ int main(int argc, char *argv[])
     try {
         TextFile file(argv[1]);
         long long lines = 0;
-        std::string line; // read into again, as the check reads
-        for (; !file.atEnd(); ++lines)
-            file.readLine(line);
+        // A buffer of lines at a time, as the check reads.
+        for (auto peeked = file.peekLines(1); !peeked.empty(); peeked = file.peekLines(1)) {
+            lines += static_cast<long long>(peeked.size());
+            file.takeLines(peeked.size());
+        }
         std::printf("%lld\n", lines);
     } catch (const DataError &error) {
         std::fprintf(stderr, "read_lines: %s\n", error.what());

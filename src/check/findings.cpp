@@ -19,8 +19,8 @@ void Findings::add(Severity severity, const QString &file, qint64 line, const QS
                    const QString &kind)
 {
     ++(severity == Severity::Error ? errors_ : warnings_);
-    if (!kind.isEmpty() && ++keptOfKind_[{file, kind}] > shownPerKind) {
-        NotKept &rest = notKept_[{file, kind}];
+    if (!kind.isEmpty() && ++atKind(keptOfKind_, {file, kind}) > shownPerKind) {
+        NotKept &rest = atKind(notKept_, {file, kind});
         if (rest.count++ == 0)
             rest = {severity, 1, line};
         return;
@@ -41,8 +41,8 @@ void Findings::takeFrom(Findings &later)
     warnings_ += later.warnings_ - keptWarnings;
     // What `later` did not keep of a kind comes after what it kept, so it is not kept here either.
     for (const auto &[place, rest] : later.notKept_) {
-        keptOfKind_[place] += rest.count;
-        NotKept &mine = notKept_[place];
+        atKind(keptOfKind_, {place.file, place.kind}) += rest.count;
+        NotKept &mine = atKind(notKept_, {place.file, place.kind});
         if (mine.count == 0)
             mine = {rest.severity, 0, rest.firstLine};
         mine.count += rest.count;
@@ -52,7 +52,7 @@ void Findings::takeFrom(Findings &later)
 
 bool Findings::keeps(const QString &file, const QString &kind) const
 {
-    const auto kept = keptOfKind_.find({file, kind});
+    const auto kept = keptOfKind_.find(KindPlaceView{file, kind});
     return kept == keptOfKind_.end() || kept->second < shownPerKind;
 }
 
@@ -61,11 +61,11 @@ void Findings::finish()
 {
     for (const auto &[place, rest] : notKept_)
         findings_.push_back(
-            {rest.severity, place.first, rest.firstLine,
+            {rest.severity, place.file, rest.firstLine,
              QStringLiteral("a dalších %1 takových („%2“) od tohoto řádku dál, zde se už "
                             "nevypisují")
                  .arg(rest.count)
-                 .arg(place.second)});
+                 .arg(place.kind)});
     notKept_.clear();
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding &a, const Finding &b) {
         return std::tie(a.file, a.line) < std::tie(b.file, b.line);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 // What the check of a data folder found, one place of one file at a time.
@@ -53,12 +54,38 @@ private:
         qint64 firstLine = 0;
     };
 
+    // A kind of finding in a file. The maps are searched by a view of the two texts: a copy of
+    // a text shared by the threads of a check would make them wait on its reference count.
+    struct KindPlace {
+        QString file;
+        QString kind;
+    };
+    struct KindPlaceView {
+        const QString &file;
+        const QString &kind;
+    };
+    struct KindOrder {
+        using is_transparent = void;
+        template <typename A, typename B> bool operator()(const A &a, const B &b) const
+        {
+            return std::tie(a.file, a.kind) < std::tie(b.file, b.kind);
+        }
+    };
+    template <typename Value> using ByKind = std::map<KindPlace, Value, KindOrder>;
+    template <typename Value> static Value &atKind(ByKind<Value> &map, const KindPlaceView &place)
+    {
+        auto known = map.find(place);
+        if (known == map.end())
+            known = map.emplace(KindPlace{place.file, place.kind}, Value{}).first;
+        return known->second;
+    }
+
     void add(Severity severity, const QString &file, qint64 line, const QString &text,
              const QString &kind);
 
     std::vector<Finding> findings_;
-    std::map<std::pair<QString, QString>, qint64> keptOfKind_; // by file and kind
-    std::map<std::pair<QString, QString>, NotKept> notKept_;
+    ByKind<qint64> keptOfKind_;
+    ByKind<NotKept> notKept_;
     qint64 errors_ = 0;
     qint64 warnings_ = 0;
 };

@@ -450,13 +450,21 @@ private:
 
     static bool parses(std::string_view text, QChar separator)
     {
-        // Most prices are digits and one separator, which always convert.
-        const char separatorByte = char(separator.unicode());
-        const auto digits = std::count_if(text.begin(), text.end(), isDigit);
-        const auto separators = std::count(text.begin(), text.end(), separatorByte);
-        if (separator.unicode() < 0x80 && digits > 0 && separators <= 1 &&
-            std::size_t(digits + separators) == text.size())
-            return true;
+        if (separator.unicode() < 0x80) {
+            // Most prices are digits and one separator, which always convert; a price with a
+            // byte that no amount has never does (the other decimal separator, a letter).
+            const char separatorByte = char(separator.unicode());
+            const auto digits = std::count_if(text.begin(), text.end(), isDigit);
+            const auto separators = std::count(text.begin(), text.end(), separatorByte);
+            if (digits > 0 && separators <= 1 && std::size_t(digits + separators) == text.size())
+                return true;
+            const auto inAnAmount = [separatorByte](char c) {
+                return isDigit(c) || c == separatorByte || c == '+' || c == '-' || c == 'E' ||
+                       c == 'e' || c == ' ';
+            };
+            if (!std::all_of(text.begin(), text.end(), inAnAmount))
+                return false;
+        }
         return amountValue(cp1250ToUnicode(text), separator).has_value();
     }
 

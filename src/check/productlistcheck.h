@@ -14,4 +14,4 @@
 // reading of the whole list finds.
 qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
                         PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
-                        qint64 partSize = qint64(4) << 20);
+                        qint64 partSize = qint64(1) << 20);
