@@ -9,6 +9,7 @@ namespace {
 
 constexpr int lengthBits = 24;
 constexpr std::uint64_t lengthMask = (std::uint64_t(1) << lengthBits) - 1;
+constexpr std::size_t manyCodes = std::size_t(1) << 16;
 
 } // namespace
 
@@ -41,9 +42,19 @@ std::string_view CodeList::textOf(const Entry &entry) const
 CodeIndex::CodeIndex(std::vector<CodeList> lists, const RepeatReport &onRepeat)
     : lists_(std::move(lists)), parts_(hashParts)
 {
-    for (const CodeList &list : lists_)
+    std::size_t codes = 0;
+    for (const CodeList &list : lists_) {
         shapes_.add(list.shapes_);
-    runInParallel(hashParts, [this](std::size_t hashPart) { build(hashPart); });
+        for (const std::vector<CodeList::Entry> &entries : list.byHashPart_)
+            codes += entries.size();
+    }
+    // Threads pay off for a long list only.
+    if (codes < manyCodes) {
+        for (std::size_t hashPart = 0; hashPart < hashParts; ++hashPart)
+            build(hashPart);
+    } else {
+        runInParallel(hashParts, [this](std::size_t hashPart) { build(hashPart); });
+    }
     std::vector<Repeat> repeats;
     for (Part &part : parts_) {
         repeats.insert(repeats.end(), part.repeats.begin(), part.repeats.end());

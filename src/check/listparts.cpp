@@ -34,7 +34,7 @@ QByteArray bytesOf(const std::string &path, qint64 from, qint64 to)
 }
 
 // The first line that starts at or after `place`, in the text.
-std::optional<LineStart> lineStartAfter(const std::string &path, const StoredText::Place &place,
+std::optional<LineStart> lineStartAfter(const std::string &path, const LinePlaces::Place &place,
                                         qint64 textSize)
 {
     const QByteArray bytes =
@@ -89,15 +89,15 @@ std::optional<qint64> meetingLine(const std::string &path, const LineStart &star
 
 } // namespace
 
-std::vector<ListPart> listParts(const std::string &path, const StoredText &stored,
+std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines,
                                 qint64 partSize)
 {
     std::vector<LineStart> starts;
     qint64 planned = partSize;
-    for (const StoredText::Place &place : stored.places) {
-        if (place.offset < planned || stored.textSize - place.offset < partSize / 2)
+    for (const LinePlaces::Place &place : lines.places) {
+        if (place.offset < planned || lines.textSize - place.offset < partSize / 2)
             continue;
-        if (const auto start = lineStartAfter(path, place, stored.textSize))
+        if (const auto start = lineStartAfter(path, place, lines.textSize))
             starts.push_back(*start);
         planned = place.offset + partSize;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/storedtext.h"
+#include "check/lineplaces.h"
 
 #include <cstdint>
 #include <limits>
@@ -23,8 +23,8 @@ struct ListPart {
 // whole list starts a step: there two readings, one begun a little before the part and one
 // begun at the part's first line, start a step at the same line. That is what they read alike;
 // a reading of the part before confirms it when it comes to that line. A short list, and a part
-// with no such line near its start, stay in the part before. `stored` gives where the lines are.
-std::vector<ListPart> listParts(const std::string &path, const StoredText &stored,
+// with no such line near its start, stay in the part before. `lines` gives where the lines are.
+std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines,
                                 qint64 partSize);
 
 } // namespace productList

@@ -1,6 +1,7 @@
 #include "check/productlistcheck.h"
 
 #include "check/codeindex.h"
+#include "check/lineplaces.h"
 #include "check/listparts.h"
 #include "check/listreading.h"
 #include "check/parallel.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <future>
 #include <limits>
 #include <functional>
 #include <optional>
@@ -548,14 +550,13 @@ bool checkPart(const std::string &path, const ListPart &part, const RegionalSett
 // Checks the parts side by side and joins what they found, in their order. Returns false, with
 // nothing joined, when they did not read the list as one reading would.
 bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
-                const RegionalSettings &settings, const StoredText &stored, const QString &folder,
+                const RegionalSettings &settings, const LinePlaces &lines, const QString &folder,
                 std::vector<PartFindings> &found, const ProgressReport &progress)
 {
-    const qint64 totalLines = stored.lines;
+    const qint64 bytesPerCode = std::max<qint64>(1, lines.textSize * FieldCount / std::max<qint64>(1, lines.lines));
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const qint64 end = i + 1 < parts.size() ? qint64(parts[i + 1].offset) : stored.textSize;
-        const qint64 bytes = end - qint64(parts[i].offset);
-        found.emplace_back(folder, bytes / FieldCount * totalLines / std::max<qint64>(1, stored.textSize));
+        const qint64 end = i + 1 < parts.size() ? qint64(parts[i + 1].offset) : lines.textSize;
+        found.emplace_back(folder, (end - qint64(parts[i].offset)) / bytesPerCode);
     }
     std::vector<std::atomic<qint64>> linesRead(parts.size());
     std::vector<char> readAlike(parts.size());
@@ -564,15 +565,29 @@ bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
         for (const auto &read : linesRead)
             done += read;
         if (progress)
-            progress(listFile, done, totalLines);
+            progress(listFile, done, lines.lines);
     };
     runInParallel(
         parts.size(),
         [&](std::size_t i) {
-            readAlike[i] = checkPart(path, parts[i], settings, totalLines, found[i], linesRead[i]);
+            readAlike[i] = checkPart(path, parts[i], settings, lines.lines, found[i], linesRead[i]);
         },
         reportProgress);
     return std::all_of(readAlike.begin(), readAlike.end(), [](char alike) { return alike; });
+}
+
+// Checks the lines of the list in parts, or as one when the parts did not read it alike.
+std::vector<PartFindings> checkLines(const std::string &path, const RegionalSettings &settings,
+                                     const LinePlaces &lines, const QString &folder,
+                                     const ProgressReport &progress, qint64 partSize)
+{
+    std::vector<PartFindings> found;
+    if (checkParts(path, listParts(path, lines, partSize), settings, lines, folder, found,
+                   progress))
+        return found;
+    found.clear();
+    checkParts(path, {ListPart{}}, settings, lines, folder, found, progress);
+    return found;
 }
 
 } // namespace
@@ -593,16 +608,28 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
         return 0;
     }
     // The places a part may start at come a few to a part.
-    const StoredText stored =
-        checkStoredText(path, listFile, findings, std::min(StoredText::blockSize, partSize / 4));
+    const LinePlaces lines =
+        linePlaces(localPath, std::clamp<qint64>(partSize / 4, 1, qint64(1) << 20));
+    // The bytes as stored are checked beside the lines, unless the list may not be read as lines
+    // at all: a list in UTF-16, or of one line, which may be a whole file ended by CR alone.
+    QFile start(path);
+    const bool maybeNoLines =
+        lines.lines <= 1 || !start.open(QIODevice::ReadOnly) || startsAsUtf16(start.read(utf16Sample));
+    start.close();
+    Findings storedFindings;
+    auto storedCheck = std::async(std::launch::async, [&] {
+        return checkStoredText(path, listFile, storedFindings);
+    });
+    std::vector<PartFindings> found;
+    if (!maybeNoLines)
+        found = checkLines(localPath, settings, lines, folder, progress, partSize);
+    const StoredText stored = storedCheck.get();
+    findings.takeFrom(storedFindings);
     if (!stored.readAsLines)
         return 0;
-    std::vector<PartFindings> found;
-    if (!checkParts(localPath, listParts(localPath, stored, partSize), settings, stored, folder,
-                    found, progress)) {
-        found.clear();
-        checkParts(localPath, {ListPart{}}, settings, stored, folder, found, progress);
-    }
+    if (maybeNoLines)
+        found = checkLines(localPath, settings, lines, folder, progress, partSize);
+
     qint64 records = 0;
     TextShapes fieldShapes;
     std::vector<CodeList> codes;
@@ -621,9 +648,9 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
     // code, and the lines need not be read again.
     if (index.shapes().meets(fieldShapes)) {
         OtherMatchesCheck check(index, findings);
-        ListLines lines(localPath, stored.lines, {});
+        ListLines listLines(localPath, lines.lines, {});
         readList(
-            lines, [&](const Record &record) { check.checkRecord(record); },
+            listLines, [&](const Record &record) { check.checkRecord(record); },
             [](const Stretch &) {});
     }
     return records;

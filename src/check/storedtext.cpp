@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr qint64 chunkSize = qint64(1) << 20;
 constexpr char endOfText = '\x1a';
 
 bool isBlank(char c)
@@ -116,10 +117,6 @@ public:
     }
 
     qint64 lines() const { return lineFeeds_ + (lastByte_ && *lastByte_ != '\n' ? 1 : 0); }
-    qint64 lineFeeds() const { return lineFeeds_; }
-    bool textEnded() const { return endOfTextLine_ != 0; }
-    // The bytes of text so far, which is the offset of the next while the text goes on.
-    qint64 textSize() const { return textSize_; }
 
 private:
     void takeStart(const char *bytes, qint64 size)
@@ -128,17 +125,7 @@ private:
         const QByteArrayView start(bytes, size);
         if (start.startsWith("\xEF\xBB\xBF"))
             byteOrderMark_ = "UTF-8";
-        utf16_ = start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF") || mostlyUtf16(start);
-    }
-
-    // Text of the Latin letters in UTF-16 without a byte-order mark: every other byte is zero.
-    static bool mostlyUtf16(QByteArrayView start)
-    {
-        const qsizetype sample = std::min<qsizetype>(start.size(), 4096) & ~qsizetype(1);
-        qsizetype zeros[2] = {0, 0};
-        for (qsizetype i = 0; i < sample; ++i)
-            zeros[i % 2] += start[i] == 0 ? 1 : 0;
-        return sample >= 8 && std::max(zeros[0], zeros[1]) * 4 > sample;
+        utf16_ = startsAsUtf16(start);
     }
 
     // A CR not followed by LF ends the line's text for the checkout, which then skips to the
@@ -166,7 +153,6 @@ private:
 
     void takeText(const char *bytes, qint64 size)
     {
-        textSize_ += size;
         if (size == 0)
             return;
         lastByte_ = bytes[size - 1];
@@ -197,25 +183,31 @@ private:
     QStringDecoder utf8_{QStringDecoder::Utf8};
     qint64 endOfTextLine_ = 0;
     bool hiddenText_ = false;
-    qint64 textSize_ = 0;
 };
 
 } // namespace
 
-StoredText checkStoredText(const QString &path, const QString &file, Findings &findings,
-                           qint64 blockSize)
+bool startsAsUtf16(QByteArrayView start)
+{
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        return true;
+    // Text of the Latin letters in UTF-16 without a byte-order mark: every other byte is zero.
+    const qsizetype sample = std::min<qsizetype>(start.size(), utf16Sample) & ~qsizetype(1);
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < sample; ++i)
+        zeros[i % 2] += start[i] == 0 ? 1 : 0;
+    return sample >= 8 && std::max(zeros[0], zeros[1]) * 4 > sample;
+}
+
+StoredText checkStoredText(const QString &path, const QString &file, Findings &findings)
 {
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         return {};
     StoredBytes text;
-    std::vector<StoredText::Place> places;
-    QByteArray block(std::max<qint64>(blockSize, 1), Qt::Uninitialized);
-    for (qint64 count; (count = input.read(block.data(), block.size())) > 0;) {
-        if (!text.textEnded())
-            places.push_back({text.textSize(), text.lineFeeds()});
-        text.take(block.constData(), count);
-    }
+    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    for (qint64 count; (count = input.read(chunk.data(), chunkSize)) > 0;)
+        text.take(chunk.constData(), count);
     const bool readAsLines = text.report(file, findings);
-    return {text.lines(), readAsLines, text.textSize(), std::move(places)};
+    return {text.lines(), readAsLines};
 }

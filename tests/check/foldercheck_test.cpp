@@ -4,7 +4,7 @@
 #include "check/foldercheck.h"
 #include "check/listparts.h"
 #include "check/productlistcheck.h"
-#include "check/storedtext.h"
+#include "check/lineplaces.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
 #include "testenvironment.h"
@@ -644,10 +644,8 @@ void expectPartsFindWhatOneReadingFinds(const SoundFolder &folder, QChar decimal
 
 std::size_t partsOf(const SoundFolder &folder, qint64 partSize)
 {
-    const QString path = folder.path("data.txt");
-    Findings ignored;
-    const StoredText stored = checkStoredText(path, list, ignored, partSize / 4);
-    return productList::listParts(QFile::encodeName(path).toStdString(), stored, partSize).size();
+    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
+    return productList::listParts(path, linePlaces(path, partSize / 4), partSize).size();
 }
 
 TEST(FolderCheck, ListInPartsFindsWhatOneReadingFinds)
@@ -683,11 +681,9 @@ TEST(FolderCheck, PartsOfAListStartAtItsRecords)
 {
     const SoundFolder folder;
     folder.write("data.txt", joined(longList(1000)));
-    const QString path = folder.path("data.txt");
-    Findings ignored;
-    const StoredText stored = checkStoredText(path, list, ignored, 128);
+    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
     const std::vector<productList::ListPart> parts =
-        productList::listParts(QFile::encodeName(path).toStdString(), stored, 512);
+        productList::listParts(path, linePlaces(path, 128), 512);
     ASSERT_GT(parts.size(), 20u);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ((parts[i].firstLine - 1) % 4, 0) << "part " << i;
