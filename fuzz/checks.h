@@ -20,6 +20,7 @@ public:
 void checkTextFile(FuzzInput input);
 void checkAmount(FuzzInput input);
 void checkReceiptHeader(FuzzInput input);
+void checkProductListInParts(FuzzInput input);
 void checkBmp(FuzzInput input);
 void checkJpeg(FuzzInput input);
 void checkIco(FuzzInput input);

@@ -69,9 +69,9 @@ CodeIndex::CodeIndex(std::vector<CodeList> lists, const RepeatReport &onRepeat)
 std::pair<const CodeList &, const CodeList::Entry &>
 CodeIndex::codeOf(const Part &part, std::size_t hashPart, std::size_t code) const
 {
-    const auto list = std::size_t(
-        std::upper_bound(part.listStarts.begin(), part.listStarts.end(), code) -
-        part.listStarts.begin() - 1);
+    const auto list =
+        std::size_t(std::upper_bound(part.listStarts.begin(), part.listStarts.end(), code) -
+                    part.listStarts.begin() - 1);
     return {lists_[list], lists_[list].byHashPart_[hashPart][code - part.listStarts[list]]};
 }
 
@@ -97,11 +97,10 @@ void CodeIndex::build(std::size_t hashPart)
     std::size_t code = 0;
     for (const CodeList &list : lists_) {
         for (const CodeList::Entry &entry : list.byHashPart_[hashPart]) {
-            const std::size_t slot =
-                part.table.slotOf(entry.hash, [&](std::size_t known) {
-                    const auto [knownList, knownEntry] = codeOf(part, hashPart, known);
-                    return knownList.textOf(knownEntry) == list.textOf(entry);
-                });
+            const std::size_t slot = part.table.slotOf(entry.hash, [&](std::size_t known) {
+                const auto [knownList, knownEntry] = codeOf(part, hashPart, known);
+                return knownList.textOf(knownEntry) == list.textOf(entry);
+            });
             if (part.table.isFree(slot))
                 part.table.fill(slot, entry.hash, code);
             else
@@ -121,5 +120,6 @@ qint64 CodeIndex::find(std::string_view text) const
     const std::size_t hashPart = hashPartOf(hash);
     const Part &part = parts_[hashPart];
     const std::size_t slot = slotIn(part, hashPart, text, hash);
-    return part.table.isFree(slot) ? 0 : codeOf(part, hashPart, part.table.entryAt(slot)).second.line;
+    return part.table.isFree(slot) ? 0
+                                   : codeOf(part, hashPart, part.table.entryAt(slot)).second.line;
 }

@@ -99,9 +99,8 @@ private:
     };
 
     void build(std::size_t hashPart);
-    std::pair<const CodeList &, const CodeList::Entry &> codeOf(const Part &part,
-                                                                 std::size_t hashPart,
-                                                                 std::size_t code) const;
+    std::pair<const CodeList &, const CodeList::Entry &>
+    codeOf(const Part &part, std::size_t hashPart, std::size_t code) const;
     std::size_t slotIn(const Part &part, std::size_t hashPart, std::string_view text,
                        std::uint64_t hash) const;
 

@@ -66,13 +66,16 @@ private:
     };
     struct KindOrder {
         using is_transparent = void;
-        template <typename A, typename B> bool operator()(const A &a, const B &b) const
+        template <typename A, typename B>
+        bool operator()(const A &a, const B &b) const
         {
             return std::tie(a.file, a.kind) < std::tie(b.file, b.kind);
         }
     };
-    template <typename Value> using ByKind = std::map<KindPlace, Value, KindOrder>;
-    template <typename Value> static Value &atKind(ByKind<Value> &map, const KindPlaceView &place)
+    template <typename Value>
+    using ByKind = std::map<KindPlace, Value, KindOrder>;
+    template <typename Value>
+    static Value &atKind(ByKind<Value> &map, const KindPlaceView &place)
     {
         auto known = map.find(place);
         if (known == map.end())

@@ -53,7 +53,8 @@ public:
     {
         qint64 done = 0;
         while (done < size) {
-            const ssize_t count = ::pread(fd_, into + done, std::size_t(size - done), offset + done);
+            const ssize_t count =
+                ::pread(fd_, into + done, std::size_t(size - done), offset + done);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)

@@ -27,7 +27,7 @@ struct LineStart {
 
 QByteArray bytesOf(const std::string &path, qint64 from, qint64 to)
 {
-    QFile file(QString::fromStdString(path));
+    QFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
         return {};
     return file.read(to - from);
@@ -45,7 +45,8 @@ std::optional<LineStart> lineStartAfter(const std::string &path, const LinePlace
     return LineStart{place.offset + lineFeed + 1, place.lineFeedsBefore + 1};
 }
 
-// A line start a little before `start`.
+// A line start a little before `start`; `start` itself when no line ends in the bytes before it,
+// so that the readings agree at once and the reading of the part before decides.
 LineStart lineStartBefore(const std::string &path, const LineStart &start)
 {
     const qint64 from = std::max<qint64>(0, start.offset - leadBytes);
@@ -89,8 +90,7 @@ std::optional<qint64> meetingLine(const std::string &path, const LineStart &star
 
 } // namespace
 
-std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines,
-                                qint64 partSize)
+std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines, qint64 partSize)
 {
     std::vector<LineStart> starts;
     qint64 planned = partSize;
@@ -102,7 +102,8 @@ std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines
         planned = place.offset + partSize;
     }
     std::vector<std::optional<qint64>> meetings(starts.size());
-    runInParallel(starts.size(), [&](std::size_t i) { meetings[i] = meetingLine(path, starts[i]); });
+    runInParallel(starts.size(),
+                  [&](std::size_t i) { meetings[i] = meetingLine(path, starts[i]); });
 
     std::vector<ListPart> parts(1);
     for (std::size_t i = 0; i < starts.size(); ++i) {

@@ -24,7 +24,6 @@ struct ListPart {
 // begun at the part's first line, start a step at the same line. That is what they read alike;
 // a reading of the part before confirms it when it comes to that line. A short list, and a part
 // with no such line near its start, stay in the part before. `lines` gives where the lines are.
-std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines,
-                                qint64 partSize);
+std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines, qint64 partSize);
 
 } // namespace productList

@@ -48,9 +48,8 @@ public:
     }
     // The lines of the list from byte `offset` on, which starts line `linesBefore` + 1. The
     // progress counts the lines this reader took.
-    ListLines(const std::string &path, std::uint64_t offset, qint64 linesBefore,
-              qint64 totalLines, const ProgressReport &progress,
-              std::size_t bufferSize = TextFile::defaultBufferSize)
+    ListLines(const std::string &path, std::uint64_t offset, qint64 linesBefore, qint64 totalLines,
+              const ProgressReport &progress, std::size_t bufferSize = TextFile::defaultBufferSize)
         : ListLines(path, totalLines, progress, bufferSize)
     {
         file_.startAt(offset);
@@ -58,10 +57,7 @@ public:
     }
 
     // Whether there is a line `ahead` lines after the next one to take.
-    bool has(std::size_t ahead)
-    {
-        return next_ + ahead < ahead_.size() || readOn(ahead);
-    }
+    bool has(std::size_t ahead) { return next_ + ahead < ahead_.size() || readOn(ahead); }
     // Its text; has(ahead) must hold.
     std::string_view text(std::size_t ahead) const { return ahead_[next_ + ahead]; }
     bool atEnd() { return !has(0); }

@@ -4,8 +4,8 @@
 #include "check/lineplaces.h"
 #include "check/listparts.h"
 #include "check/listreading.h"
-#include "check/parallel.h"
 #include "check/listtext.h"
+#include "check/parallel.h"
 #include "check/storedtext.h"
 #include "datafiles/amount.h"
 #include "datafiles/cp1250.h"
@@ -20,9 +20,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <limits>
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -301,8 +301,8 @@ private:
     // plain.
     static int missingField(const std::vector<ListLine> &lines)
     {
-        if (lines.size() == 3 && !looksLikeRecordStart(lines[0].text) && looksLikePrice(lines[1].text) &&
-            looksLikePicture(lines[2].text))
+        if (lines.size() == 3 && !looksLikeRecordStart(lines[0].text) &&
+            looksLikePrice(lines[1].text) && looksLikePicture(lines[2].text))
             return Code;
         if (!looksLikeRecordStart(lines[0].text))
             return -1;
@@ -547,13 +547,14 @@ bool checkPart(const std::string &path, const ListPart &part, const RegionalSett
     return lines.taken() + 1 == part.endLine;
 }
 
-// Checks the parts side by side and joins what they found, in their order. Returns false, with
-// nothing joined, when they did not read the list as one reading would.
+// Checks the parts side by side, each into findings of its own. Returns false when they did not
+// read the list as one reading would.
 bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
                 const RegionalSettings &settings, const LinePlaces &lines, const QString &folder,
                 std::vector<PartFindings> &found, const ProgressReport &progress)
 {
-    const qint64 bytesPerCode = std::max<qint64>(1, lines.textSize * FieldCount / std::max<qint64>(1, lines.lines));
+    const qint64 bytesPerCode =
+        std::max<qint64>(1, lines.textSize * FieldCount / std::max<qint64>(1, lines.lines));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const qint64 end = i + 1 < parts.size() ? qint64(parts[i + 1].offset) : lines.textSize;
         found.emplace_back(folder, (end - qint64(parts[i].offset)) / bytesPerCode);
@@ -613,13 +614,12 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
     // The bytes as stored are checked beside the lines, unless the list may not be read as lines
     // at all: a list in UTF-16, or of one line, which may be a whole file ended by CR alone.
     QFile start(path);
-    const bool maybeNoLines =
-        lines.lines <= 1 || !start.open(QIODevice::ReadOnly) || startsAsUtf16(start.read(utf16Sample));
+    const bool maybeNoLines = lines.lines <= 1 || !start.open(QIODevice::ReadOnly) ||
+                              startsAsUtf16(start.read(utf16Sample));
     start.close();
     Findings storedFindings;
-    auto storedCheck = std::async(std::launch::async, [&] {
-        return checkStoredText(path, listFile, storedFindings);
-    });
+    auto storedCheck = std::async(std::launch::async,
+                                  [&] { return checkStoredText(path, listFile, storedFindings); });
     std::vector<PartFindings> found;
     if (!maybeNoLines)
         found = checkLines(localPath, settings, lines, folder, progress, partSize);

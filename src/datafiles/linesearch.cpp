@@ -197,7 +197,7 @@ private:
     }
 
     const char *data_;
-    std::size_t start_;             // of the line being cut
+    std::size_t start_;              // of the line being cut
     std::size_t textEnd_ = SIZE_MAX; // its first CR, once one is seen
     std::vector<std::string_view> &texts_;
     std::vector<std::size_t> &nextStarts_;

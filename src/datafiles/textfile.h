@@ -89,7 +89,7 @@ private:
     std::vector<std::string_view> cutTexts_;
     std::vector<std::size_t> cutNextStarts_;
     std::size_t cutTaken_ = 0;
-    std::size_t uncut_ = 0;         // the first byte not cut into lines
-    std::size_t cutBegin_ = 0;      // begin_ as takeLines left it
+    std::size_t uncut_ = 0;    // the first byte not cut into lines
+    std::size_t cutBegin_ = 0; // begin_ as takeLines left it
     std::uint64_t cutAtFill_ = ~std::uint64_t(0);
 };

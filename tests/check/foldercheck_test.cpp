@@ -2,9 +2,9 @@
 // the program itself on the sample folder.
 
 #include "check/foldercheck.h"
+#include "check/lineplaces.h"
 #include "check/listparts.h"
 #include "check/productlistcheck.h"
-#include "check/lineplaces.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
 #include "testenvironment.h"
@@ -626,9 +626,8 @@ void expectPartsFindWhatOneReadingFinds(const SoundFolder &folder, QChar decimal
     const ListCheck whole = checkListInParts(folder.path(), decimalSeparator, qint64(1) << 40);
     for (const qint64 partSize : {512, 1500}) {
         const ListCheck parted = checkListInParts(folder.path(), decimalSeparator, partSize);
-        const std::string context = what + ", parts of " + std::to_string(partSize) +
-                                    " bytes:\n" + listed(parted) + "one reading:\n" +
-                                    listed(whole);
+        const std::string context = what + ", parts of " + std::to_string(partSize) + " bytes:\n" +
+                                    listed(parted) + "one reading:\n" + listed(whole);
         ASSERT_EQ(parted.findings.size(), whole.findings.size()) << context;
         for (std::size_t i = 0; i < whole.findings.size(); ++i) {
             EXPECT_EQ(parted.findings[i].severity, whole.findings[i].severity) << context;
@@ -698,10 +697,10 @@ TEST(FolderCheck, PartsOfAListStartAtItsRecords)
 TEST(FolderCheck, ListOfAnyLinesInPartsFindsWhatOneReadingFinds)
 {
     const std::vector<std::string> pieces = {
-        "8594001021007",     "Rohl\xEDk",    "2,90",          "rohlik.jpg", "",
-        "--- N\xE1poje ---", "39.90",        "mleko.bmp",     "8,594E+12",  "12345",
-        "a;b;c;d",           "x\ty\tz",      "\x01\x7F",      "1 299,00",   "chleba.JPG",
-        "napoje\\cola.jpg",  "012345678905", " 8594003840123", "\r",        "\x1a"};
+        "8594001021007",     "Rohl\xEDk",    "2,90",           "rohlik.jpg", "",
+        "--- N\xE1poje ---", "39.90",        "mleko.bmp",      "8,594E+12",  "12345",
+        "a;b;c;d",           "x\ty\tz",      "\x01\x7F",       "1 299,00",   "chleba.JPG",
+        "napoje\\cola.jpg",  "012345678905", " 8594003840123", "\r",         "\x1a"};
     std::uint32_t seed = 23;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     const SoundFolder folder;

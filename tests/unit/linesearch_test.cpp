@@ -55,8 +55,8 @@ TEST(LineSearch, VectorCutAgreesWithThePlainOne)
         const bool ends = random() % 2 == 0;
         const auto cutBy = [&](LineSearch search) {
             Cut cut;
-            cut.uncut = cutLines(text.data(), from, text.size(), ends, cut.texts, cut.nextStarts,
-                                 search);
+            cut.uncut =
+                cutLines(text.data(), from, text.size(), ends, cut.texts, cut.nextStarts, search);
             return cut;
         };
         const Cut plain = cutBy(LineSearch::Plain);
