@@ -1,5 +1,7 @@
 #include "check/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -87,13 +89,24 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The processors this process may run on: a container or `taskset` may allow fewer than the
+// machine has.
+std::size_t usableProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::size_t(std::max(1, CPU_COUNT(&allowed)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 void runInParallel(std::size_t count, const std::function<void(std::size_t)> &task,
                    const std::function<void()> &whileWaiting)
 {
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    static const std::size_t processors = usableProcessors();
+    const std::size_t threads = std::min(count, processors);
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
             task(i);
