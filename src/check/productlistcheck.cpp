@@ -591,6 +591,41 @@ std::vector<PartFindings> checkLines(const std::string &path, const RegionalSett
     return found;
 }
 
+// What the parts found that is not a finding, joined in their order.
+struct JoinedParts {
+    qint64 records = 0;
+    TextShapes fieldShapes;
+    std::vector<CodeList> codes;
+};
+
+// Joins what the parts found, in their order, into `findings` and `pictures`.
+JoinedParts joinParts(std::vector<PartFindings> found, Findings &findings, PictureCheck &pictures)
+{
+    JoinedParts joined;
+    for (PartFindings &part : found) {
+        findings.takeFrom(part.findings);
+        pictures.addNamedIn(part.pictures);
+        joined.fieldShapes.add(part.fieldShapes);
+        joined.codes.push_back(std::move(part.codes));
+        joined.records += part.records;
+    }
+    return joined;
+}
+
+// In most lists no name, price or picture line has the length and the first byte of any code,
+// and the lines need not be read again.
+void checkOtherMatches(const std::string &path, const LinePlaces &lines, const CodeIndex &index,
+                       const TextShapes &fieldShapes, Findings &findings)
+{
+    if (!index.shapes().meets(fieldShapes))
+        return;
+    OtherMatchesCheck check(index, findings);
+    ListLines listLines(path, lines.lines, {});
+    readList(
+        listLines, [&](const Record &record) { check.checkRecord(record); },
+        [](const Stretch &) {});
+}
+
 } // namespace
 
 qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
@@ -630,28 +665,11 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
     if (maybeNoLines)
         found = checkLines(localPath, settings, lines, folder, progress, partSize);
 
-    qint64 records = 0;
-    TextShapes fieldShapes;
-    std::vector<CodeList> codes;
-    for (PartFindings &part : found) {
-        findings.takeFrom(part.findings);
-        pictures.addNamedIn(part.pictures);
-        fieldShapes.add(part.fieldShapes);
-        codes.push_back(std::move(part.codes));
-        records += part.records;
-    }
-    found.clear();
-    const CodeIndex index(std::move(codes), [&](std::string_view code, qint64 line, qint64 first) {
-        reportRepeatedCode(findings, code, line, first);
-    });
-    // In most lists no name, price or picture line has the length and the first byte of any
-    // code, and the lines need not be read again.
-    if (index.shapes().meets(fieldShapes)) {
-        OtherMatchesCheck check(index, findings);
-        ListLines listLines(localPath, lines.lines, {});
-        readList(
-            listLines, [&](const Record &record) { check.checkRecord(record); },
-            [](const Stretch &) {});
-    }
-    return records;
+    JoinedParts joined = joinParts(std::move(found), findings, pictures);
+    const CodeIndex index(std::move(joined.codes),
+                          [&](std::string_view code, qint64 line, qint64 first) {
+                              reportRepeatedCode(findings, code, line, first);
+                          });
+    checkOtherMatches(localPath, lines, index, joined.fieldShapes, findings);
+    return joined.records;
 }
