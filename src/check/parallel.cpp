@@ -100,6 +100,17 @@ std::size_t usableProcessors()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The tasks one after another on the calling thread, which calls `whileWaiting` between them.
+void runInTurn(std::size_t count, const std::function<void(std::size_t)> &task,
+               const std::function<void()> &whileWaiting)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        task(i);
+        if (whileWaiting)
+            whileWaiting();
+    }
+}
+
 } // namespace
 
 void runInParallel(std::size_t count, const std::function<void(std::size_t)> &task,
@@ -107,16 +118,10 @@ void runInParallel(std::size_t count, const std::function<void(std::size_t)> &ta
 {
     static const std::size_t processors = usableProcessors();
     const std::size_t threads = std::min(count, processors);
-    if (threads <= 1) {
-        for (std::size_t i = 0; i < count; ++i)
-            task(i);
-        return;
-    }
+    if (threads <= 1)
+        return runInTurn(count, task, whileWaiting);
     TaskRun run(count, task);
-    if (run.start(threads) == 0) {
-        for (std::size_t i = 0; i < count; ++i)
-            task(i);
-        return;
-    }
+    if (run.start(threads) == 0)
+        return runInTurn(count, task, whileWaiting);
     run.waitCalling(whileWaiting);
 }
