@@ -62,10 +62,11 @@ void PictureCheck::addNamed(std::string_view name, qint64 line)
         nameTable_.add(names_[known].hash, known);
 }
 
-void PictureCheck::addNamedIn(const PictureCheck &later)
+void PictureCheck::addNamedIn(PictureCheck &later)
 {
     for (const Picture &named : later.pictures_)
         pictureAt(named.path, named.pane, named.line).records += named.records;
+    later = PictureCheck(later.folder_);
 }
 
 void PictureCheck::check(Findings &findings, const ProgressReport &progress) const

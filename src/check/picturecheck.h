@@ -35,8 +35,8 @@ public:
     void addNamed(std::string_view name, qint64 line);
 
     // Adds the pictures that `later`, a check of the pictures named further down the list,
-    // was given, as if they had been named here.
-    void addNamedIn(const PictureCheck &later);
+    // was given, as if they had been named here; `later` is left empty.
+    void addNamedIn(PictureCheck &later);
 
     void check(Findings &findings, const ProgressReport &progress) const;
     qint64 count() const { return qint64(pictures_.size()); }
