@@ -97,10 +97,7 @@ void CodeIndex::build(std::size_t hashPart)
     std::size_t code = 0;
     for (const CodeList &list : lists_) {
         for (const CodeList::Entry &entry : list.byHashPart_[hashPart]) {
-            const std::size_t slot = part.table.slotOf(entry.hash, [&](std::size_t known) {
-                const auto [knownList, knownEntry] = codeOf(part, hashPart, known);
-                return knownList.textOf(knownEntry) == list.textOf(entry);
-            });
+            const std::size_t slot = slotIn(part, hashPart, list.textOf(entry), entry.hash);
             if (part.table.isFree(slot))
                 part.table.fill(slot, entry.hash, code);
             else

@@ -2,7 +2,6 @@
 
 #include "check/parallel.h"
 #include "datafiles/error.h"
-#include "datafiles/locales.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +15,6 @@
 namespace {
 
 constexpr char endOfText = '\x1a';
-
-// The system's reason in English, whatever the user's language.
-DataError systemError(int error)
-{
-    return DataError(strerror_l(error, cLocale()));
-}
 
 // What a block holds, up to the text's end if it ends in the block.
 struct Block {

@@ -332,21 +332,19 @@ private:
                       .arg(first.number)
                       .arg(stretch.lastLine)
                       .arg(stretch.nonEmpty);
-        const QString kind = QStringLiteral("řádky mimo záznamy");
-        if (scannableCode)
-            findings_.error(listFile, first.number,
-                            what + (one ? QStringLiteral(": načtení tohoto kódu vezme tři řádky "
-                                                         "za ním jako název, cenu a obrázek")
-                                        : QStringLiteral(": načtení kódu z nich vezme tři řádky "
-                                                         "za ním jako název, cenu a obrázek")),
-                            kind);
-        else
-            findings_.warning(listFile, first.number,
-                              what + (one ? QStringLiteral(": pokladna ho přeskočí, ale poznámky "
-                                                           "a nadpisy do seznamu nepatří")
-                                          : QStringLiteral(": pokladna je přeskočí, ale poznámky "
-                                                           "a nadpisy do seznamu nepatří")),
-                              kind);
+        const QString consequence =
+            scannableCode
+                ? (one ? QStringLiteral(": načtení tohoto kódu vezme tři řádky za ním jako název, "
+                                        "cenu a obrázek")
+                       : QStringLiteral(": načtení kódu z nich vezme tři řádky za ním jako název, "
+                                        "cenu a obrázek"))
+                : (one ? QStringLiteral(": pokladna ho přeskočí, ale poznámky a nadpisy do "
+                                        "seznamu nepatří")
+                       : QStringLiteral(": pokladna je přeskočí, ale poznámky a nadpisy do "
+                                        "seznamu nepatří"));
+        const auto report = scannableCode ? &Findings::error : &Findings::warning;
+        (findings_.*report)(listFile, first.number, what + consequence,
+                            QStringLiteral("řádky mimo záznamy"));
     }
 
     void checkCode(const Record &record)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "datafiles/locales.h"
+
 #include <QString>
 
 #include <stdexcept>
+#include <string.h>
 #include <string>
 
 // A failure of a data-folder operation (opening a file, converting an amount, loading a picture).
@@ -13,3 +16,9 @@ public:
     using std::runtime_error::runtime_error;
     explicit DataError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
+
+// The system's reason for `error` (an errno value) in English, whatever the user's language.
+inline DataError systemError(int error)
+{
+    return DataError(strerror_l(error, cLocale()));
+}

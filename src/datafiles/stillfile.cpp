@@ -1,6 +1,5 @@
 #include "datafiles/stillfile.h"
 
-#include "datafiles/locales.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,7 +61,7 @@ FileState fileStateOf(int fd)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        throw DataError(strerror_l(errno, cLocale()));
+        throw systemError(errno);
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 

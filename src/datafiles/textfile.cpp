@@ -2,7 +2,6 @@
 
 #include "datafiles/error.h"
 #include "datafiles/linesearch.h"
-#include "datafiles/locales.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,12 +20,6 @@ constexpr char endOfText = '\x1a';
 bool isLineEnd(char c)
 {
     return c == lineFeed || c == carriageReturn;
-}
-
-// The system's reason in English, whatever the user's language.
-DataError systemError(int error)
-{
-    return DataError(strerror_l(error, cLocale()));
 }
 
 } // namespace
