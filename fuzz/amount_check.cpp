@@ -53,8 +53,12 @@ void requireRoundTrip(long double value, QChar separator)
         throw FuzzFailure("the text '" + utf8(text) +
                           "' of a number does not parse: " + error.what());
     }
+    // Half a unit of the 15th digit is at most 5e-15 of the number. The text's number is then
+    // rounded to a long double, up to half an epsilon more: a decimal tie such as
+    // 100,0000990729425 gives a text half a unit away whose long double lies a little beyond.
+    const long double relative = 5e-15L + std::numeric_limits<long double>::epsilon();
     const long double slack =
-        std::fabs(value) * 5.000001e-15L + std::numeric_limits<long double>::denorm_min();
+        std::fabs(value) * relative + std::numeric_limits<long double>::denorm_min();
     require(std::fabs(back - value) <= slack,
             "'" + utf8(text) + "' is not the number rounded to 15 digits");
     require(numberToAmount(back, separator) == text,
