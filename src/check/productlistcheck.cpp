@@ -624,23 +624,13 @@ void checkOtherMatches(const std::string &path, const LinePlaces &lines, const C
         [](const Stretch &) {});
 }
 
-} // namespace
-
-qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
-                        PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
-                        qint64 partSize)
+// The list opened: its lines and its bytes as stored. Throws DataError when a read fails.
+qint64 checkReadableList(const QString &folder, const RegionalSettings &settings,
+                         PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
+                         qint64 partSize)
 {
     const QString path = folder + u'/' + listFile;
     const std::string localPath = QFile::encodeName(path).toStdString();
-    try {
-        TextFile(localPath).close();
-    } catch (const DataError &error) {
-        findings.error(listFile, 0,
-                       QFileInfo::exists(path)
-                           ? QStringLiteral("seznam zboží nelze otevřít: %1").arg(error.what())
-                           : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
-        return 0;
-    }
     // The places a part may start at come a few to a part.
     const LinePlaces lines =
         linePlaces(localPath, std::clamp<qint64>(partSize / 4, 1, qint64(1) << 20));
@@ -670,4 +660,30 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
                           });
     checkOtherMatches(localPath, lines, index, joined.fieldShapes, findings);
     return joined.records;
+}
+
+} // namespace
+
+qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
+                        PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
+                        qint64 partSize)
+{
+    const QString path = folder + u'/' + listFile;
+    try {
+        TextFile(QFile::encodeName(path).toStdString()).close();
+    } catch (const DataError &error) {
+        findings.error(listFile, 0,
+                       QFileInfo::exists(path)
+                           ? QStringLiteral("seznam zboží nelze otevřít: %1").arg(error.what())
+                           : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
+        return 0;
+    }
+    // A read that fails on the way, as on a share that went away, is one finding too.
+    try {
+        return checkReadableList(folder, settings, pictures, findings, progress, partSize);
+    } catch (const DataError &error) {
+        findings.error(listFile, 0,
+                       QStringLiteral("seznam zboží nelze přečíst: %1").arg(error.what()));
+        return 0;
+    }
 }

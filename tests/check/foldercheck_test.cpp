@@ -7,11 +7,9 @@
 #include "check/productlistcheck.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
-#include "testenvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 
@@ -818,12 +816,3 @@ TEST(CheckProgram, ChecksTheWorkingDirectoryByDefaultAndFailsWithoutIt)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    setTestEnvironment();
-    // Metafile text needs the fonts of a GUI application object.
-    QGuiApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
