@@ -40,11 +40,14 @@ bool isFaulty(int fd)
            info.st_ino == faultyInode;
 }
 
-// How many of `size` bytes at `offset` of the faulty file a read gives; -1 past the fault.
+// How many of `size` bytes at `offset` of the faulty file a read gives; past the fault it fails
+// with EIO (-1).
 ssize_t readableBytes(off_t offset, size_t size)
 {
-    if (offset >= faultFrom)
+    if (offset >= faultFrom) {
+        errno = EIO;
         return -1;
+    }
     return ssize_t(std::min<off_t>(off_t(size), faultFrom - offset));
 }
 
@@ -66,30 +69,20 @@ public:
 
 ssize_t readAt(int fd, void *buffer, size_t size, off_t offset)
 {
-    if (isFaulty(fd)) {
-        const ssize_t readable = readableBytes(offset, size);
-        if (readable < 0) {
-            errno = EIO;
-            return -1;
-        }
-        size = size_t(readable);
-    }
-    return ::syscall(SYS_pread64, fd, buffer, size, offset);
+    if (!isFaulty(fd))
+        return ::syscall(SYS_pread64, fd, buffer, size, offset);
+    const ssize_t readable = readableBytes(offset, size);
+    return readable < 0 ? -1 : ::syscall(SYS_pread64, fd, buffer, size_t(readable), offset);
 }
 
 } // namespace
 
 extern "C" ssize_t read(int fd, void *buffer, size_t size)
 {
-    if (isFaulty(fd)) {
-        const ssize_t readable = readableBytes(::lseek(fd, 0, SEEK_CUR), size);
-        if (readable < 0) {
-            errno = EIO;
-            return -1;
-        }
-        size = size_t(readable);
-    }
-    return ::syscall(SYS_read, fd, buffer, size);
+    if (!isFaulty(fd))
+        return ::syscall(SYS_read, fd, buffer, size);
+    const ssize_t readable = readableBytes(::lseek(fd, 0, SEEK_CUR), size);
+    return readable < 0 ? -1 : ::syscall(SYS_read, fd, buffer, size_t(readable));
 }
 
 extern "C" ssize_t pread(int fd, void *buffer, size_t size, off_t offset)
