@@ -34,11 +34,6 @@ public:
                 return slot;
         }
     }
-    // Asks for the slot where a search for `hash` starts to be fetched from memory.
-    void prefetch(std::uint64_t hash) const
-    {
-        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    }
     bool isFree(std::size_t slot) const { return slots_[slot].entry == 0; }
     // The number of the entry in a slot that is not free.
     std::size_t entryAt(std::size_t slot) const { return slots_[slot].entry - 1; }

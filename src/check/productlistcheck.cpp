@@ -400,16 +400,6 @@ private:
         codes_.add(text, line);
     }
 
-    void reportRepeatedCode(std::string_view code, qint64 line, qint64 first)
-    {
-        findings_.warning(
-            listFile, line,
-            QStringLiteral("kód %1 je uveden už na řádku %2: každé načtení dá řádek účtenky za "
-                           "každý záznam a platí cena toho posledního")
-                .arg(visibleText(code), QString::number(first)),
-            QStringLiteral("kód uveden víckrát"));
-    }
-
     void checkPrice(const ListLine &price)
     {
         if (parses(price.text, settings_.decimalSeparator))

@@ -106,13 +106,6 @@ bool TextFile::atEnd()
 std::string TextFile::readLine()
 {
     std::string text;
-    readLine(text);
-    return text;
-}
-
-void TextFile::readLine(std::string &text)
-{
-    text.clear();
     while (begin_ < end_ || fill()) {
         const char *from = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
@@ -123,15 +116,16 @@ void TextFile::readLine(std::string &text)
         text.append(from, cr != nullptr ? cr : from + beforeLf);
         if (lf != nullptr) { // the first LF after a CR before it, too
             begin_ = std::size_t(lf - buffer_.data()) + 1;
-            return;
+            return text;
         }
         if (cr != nullptr) {
             begin_ = std::size_t(cr - buffer_.data());
             skipPastLineEnd();
-            return;
+            return text;
         }
         begin_ = end_;
     }
+    return text;
 }
 
 std::span<const std::string_view> TextFile::peekLines(std::size_t count)

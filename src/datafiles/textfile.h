@@ -38,9 +38,6 @@ public:
     // reason, here and in the readers below.
     bool atEnd();
     std::string readLine();
-    // The same line into `text`, whose memory is used again: a reader of many lines allocates
-    // nothing per line.
-    void readLine(std::string &text);
 
     // Passes over lines until one whose text equals `line`, which is consumed too.
     // Returns false, at the end, when no such line is left. The result and the place it leaves
