@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class QLineEdit;
+class QKeyEvent;
 
 // Where the errors of event handlers go: the program's one error reporting.
 class ErrorReporter {
@@ -23,16 +23,25 @@ QString withFullStop(const QString &text);
 // Replaces the reporter; tests install one that records instead of showing.
 void setErrorReporter(std::unique_ptr<ErrorReporter> reporter);
 
+// A window's input that goes on while an error box is open: a scanner does not stop for a box,
+// and types on into the box or into the window behind it. The box offers each key typed
+// meanwhile to the input first; what the input leaves is the box's own (Enter, Escape, Space,
+// Tab), or is blocked. An input offers itself by being a direct child object of its window.
+class KeysBehindErrorBox {
+public:
+    virtual ~KeysBehindErrorBox() = default;
+    // A box has opened: whether this input takes keys while it is open (its window shown, its
+    // field enabled: a scan is meant for it).
+    virtual bool boxOpened() = 0;
+    // Whether the input takes this key, typed while the box is open.
+    virtual bool takeKeyBehindBox(const QKeyEvent &key) = 0;
+    // The box has closed (after boxOpened() returned true).
+    virtual void boxClosed() = 0;
+};
+
 // The reporter the program starts with: a message box with the text under the program file's
 // name, an error icon and an OK button, the text shown as written (never as markup). While one box
 // is open, further reports wait and are shown one after the other once it has closed; the rest of
-// the program takes no input meanwhile, but a scan's keys (BoxInput).
+// the program takes no input meanwhile, but what a shown window's KeysBehindErrorBox takes. The
+// box stays until the cashier closes it (Enter, Escape, Space or a click on OK).
 std::unique_ptr<ErrorReporter> makeMessageBoxReporter();
-
-// The field that scans go into. While a box is open over its window (the field enabled and
-// shown), the first character of a scan answers the box as OK would, and the scan's keys, typed
-// into the box or into the window behind it, go into the field in their order once the reporting
-// handler has ended; Space, Enter, Escape and Tab keep their meaning for the box. A box over a
-// hidden field's window is left as it is.
-// A process has one such field: another one, while the first lives, is refused (std::logic_error).
-void passScansOverErrorBoxesTo(QLineEdit *field);

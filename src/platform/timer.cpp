@@ -127,6 +127,9 @@ Timer::Timer(int intervalMs, QObject *parent)
     : QObject(parent), intervalMs_(intervalMs), serial_(nextSerial())
 {
     ownTimer_.setInterval(intervalMs_);
+    // A coarse timer may tick up to 5 % early: a lookup delay of 1000 ms would end a code typed by
+    // hand at a pause of 950 ms.
+    ownTimer_.setTimerType(Qt::PreciseTimer);
     connect(&ownTimer_, &QTimer::timeout, this, &Timer::timeout);
 }
 

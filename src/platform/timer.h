@@ -16,8 +16,9 @@ inline constexpr int timerResolutionMs = 16;
 //
 // A timer whose interval is at most the resolution runs no timer of its own: all such timers of
 // the program tick on one shared heartbeat at the resolution, in the order they were created, so
-// that they cost one wake-up of the event loop between them. A longer timer runs on a QTimer of
-// its own. Either way a timer has at most one tick pending, and a disabled timer gets none.
+// that they cost one wake-up of the event loop between them. A longer timer runs on a precise
+// QTimer of its own. Either way a timer has at most one tick pending, and a disabled timer gets
+// none.
 //
 // The heartbeat rests while the program is settled, since a short timer's handler only polls what
 // changes. Every event of the program wakes it: input, the long timers, the repaints and

@@ -1,8 +1,8 @@
 #include "windows/Unit1.h"
 
 #include "datafiles/amount.h"
-#include "datafiles/cp1250.h"
 #include "datafiles/codereadings.h"
+#include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/datetime.h"
 #include "datafiles/productlist.h"
@@ -13,7 +13,7 @@
 #include "platform/labels.h"
 #include "platform/placement.h"
 #include "platform/receipt.h"
-#include "platform/scanfocus.h"
+#include "platform/scaninput.h"
 #include "platform/window.h"
 #include "sound/tone.h"
 #include "windows/Unit2.h"
@@ -51,7 +51,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowM
     keepOnScreen(this);
     Image1->loadFromFile(logoResource);
     BindEvents();
-    keepScansInCodeField(this, Edit1, scanRules::watchThreshold + 1);
+    new ScanInput(this, Edit1, scanRules::watchThreshold + 1,
+                  guarded(this, &TForm1::RunPendingLookup));
     Form1.set(this);
 }
 
@@ -108,7 +109,6 @@ void TForm1::Button1Click()
 // "Vyúčtovat"
 void TForm1::Button2Click()
 {
-    RunPendingLookup();
     for (int hz : settlementBeepsHz)
         Beep(hz, commandBeepMs);
     Image1->loadFromFile(dataFolder::settlementPicture);
@@ -124,13 +124,11 @@ void TForm1::Button3Click()
     setVisible(false);
 }
 
-// A code scanned just before the settlement belongs to it: its lookup, pending or about to be
-// armed by the watch, runs first, so that the total includes the item and its line stands above
-// the footer.
+// A code ended by the scanner's terminator, or by a command given behind it, is looked up now
+// rather than a lookup delay later: the watch arms the lookup, and the lookup runs.
 void TForm1::RunPendingLookup()
 {
-    if (Timer1->isEnabled())
-        Timer1Timer();
+    Timer1Timer();
     if (Timer2->isEnabled())
         Timer2Timer();
 }

@@ -529,20 +529,10 @@ void CheckoutModel::report(const ExpectedReport &expected)
     reports.push_back({exact ? withFullStop(shown) : shown, expected.match});
 }
 
-bool CheckoutModel::nextCodeWaits() const
-{
-    return (codeEnded_ && !state.codeSelected) || !waiting_.isEmpty();
-}
-
 void CheckoutModel::type(const QString &keys)
 {
     if (!state.codeEnabled || keys.isEmpty())
         return; // keystrokes into a disabled field are lost
-    if (nextCodeWaits()) {
-        waiting_ += keys;
-        return;
-    }
-    codeEnded_ = false;
     state.code = state.codeSelected ? keys : state.code + keys;
     state.codeSelected = false;
     if (rearmOnChange_) {
@@ -553,31 +543,29 @@ void CheckoutModel::type(const QString &keys)
 
 void CheckoutModel::endCode()
 {
-    if (!state.codeEnabled || state.code.isEmpty())
+    if (!state.codeEnabled || state.code.isEmpty() || state.codeSelected)
         return;
-    if (nextCodeWaits())
-        waiting_ += u'\n';
-    else if (state.code.size() < 9)
+    if (state.code.size() < 9)
         state.codeSelected = true;
     else
-        codeEnded_ = true;
+        lookUpNow();
 }
 
-void CheckoutModel::passWaitingKeys()
+bool CheckoutModel::lookUpBeforeCommand()
 {
-    if (codeEnded_ && (state.code.isEmpty() || state.codeSelected))
-        codeEnded_ = false;
-    const QString keys = std::exchange(waiting_, QString());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        if (codeEnded_ && !state.codeSelected) {
-            waiting_ = keys.mid(i);
-            return;
-        }
-        if (keys[i] == u'\n')
-            endCode();
-        else
-            type(keys.mid(i, 1));
+    if (state.code.size() < 9 || state.codeSelected)
+        return true;
+    return lookUpNow();
+}
+
+// The watch's step, whether or not the watch runs, and the lookup it arms.
+bool CheckoutModel::lookUpNow()
+{
+    if (state.code.size() > 8) {
+        state.watching = false;
+        state.lookupPending = true;
     }
+    return !state.lookupPending || lookUp();
 }
 
 void CheckoutModel::watchTick()
@@ -593,7 +581,6 @@ void CheckoutModel::round()
     watchTick();
     if (state.lookupPending)
         lookUp();
-    passWaitingKeys();
     state.subtotalColour = colourOfSign(state.subtotal);
     cashierPictureTick();
 }
@@ -708,10 +695,6 @@ void CheckoutModel::newPurchase()
 
 void CheckoutModel::settle(const ClockReadings &clock, const QStringList &shownReceipt)
 {
-    // a code scanned just before is looked up first, its lookup pending or about to be
-    watchTick();
-    if (state.lookupPending && !lookUp())
-        return;
     for (int hz : {500, 600, 700, 800})
         tones.push_back({hz, 100});
     if (!loadPicture(state.picture, pictureFolder + QStringLiteral("vyuctovani.jpg")))
@@ -1053,6 +1036,8 @@ void ModelRun::perform(const Step &step)
         }
     };
     const auto pressInModel = [this](Press press, const ClockReadings &clock) {
+        if (press != Press::Nothing && !model_.lookUpBeforeCommand())
+            return; // the command was meant for the item whose lookup failed
         switch (press) {
         case Press::NewPurchase: model_.newPurchase(); break;
         case Press::Settle: model_.settle(clock, receipt()); break;
@@ -1132,7 +1117,6 @@ void ModelRun::perform(const Step &step)
     default: break;
     }
     pressInModel(press, clock);
-    model_.passWaitingKeys();
     model_.round();
 }
 

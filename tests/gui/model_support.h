@@ -95,10 +95,11 @@ public:
     bool cashierIsMan = true;
 
     void type(const QString &keys);
-    // The scanner's terminator after a code (Tab or Enter).
+    // The scanner's terminator after a code (Tab or Enter): a code long enough is looked up now.
     void endCode();
-    // The keys that waited behind an ended code go in once it has left the field.
-    void passWaitingKeys();
+    // A command given behind a code that waits for its lookup looks the code up first; false when
+    // that lookup failed, which ends the command.
+    bool lookUpBeforeCommand();
     void watchTick();
     void round();
     void setStorno(bool storno);
@@ -109,17 +110,14 @@ public:
 
 private:
     bool lookUp();
+    bool lookUpNow();
     void keepCodeForNextScan();
     bool fillReceiptHeader();
     bool loadPicture(QSize &pane, const QString &path, bool report = true);
     void cashierPictureTick();
     void report(const ExpectedReport &expected);
 
-    bool nextCodeWaits() const;
-
     bool rearmOnChange_ = false;     // a failed lookup: the watch starts at the field's next change
-    bool codeEnded_ = false;         // a terminator ended the field's code
-    QString waiting_;                // keys typed after an ended code; "\n" a terminator
     QString reportedCashierPicture_; // the cashier picture whose failure was reported
 };
 

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -162,6 +162,12 @@ QWidget *widgetWithFocus()
 
 namespace {
 
+// A scanner types a capital with Shift, as a keyboard does.
+Qt::KeyboardModifiers modifiersOf(QChar character)
+{
+    return character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+}
+
 Qt::Key keyOf(QChar character)
 {
     switch (character.unicode()) {
@@ -183,11 +189,11 @@ void scannerTypesMeanwhile(const QString &keys, QWidget *window)
             if (!target)
                 return;
             const Qt::Key key = keyOf(character);
-            const QString text = key == Qt::Key_Tab ? QStringLiteral("\t")
+            const QString text = key == Qt::Key_Tab      ? QStringLiteral("\t")
                                  : key == Qt::Key_Return ? QStringLiteral("\r")
                                                          : QString(character);
-            QTest::sendKeyEvent(QTest::Press, target, key, text, Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, target, key, text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Press, target, key, text, modifiersOf(character));
+            QTest::sendKeyEvent(QTest::Release, target, key, text, modifiersOf(character));
         }
     });
 }
@@ -224,8 +230,8 @@ void RealErrorBox::look()
 void scannerTypes(const QString &keys)
 {
     for (QChar character : keys)
-        QTest::sendKeyEvent(QTest::Click, widgetWithFocus(), Qt::Key(character.toUpper().unicode()),
-                            QString(character), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, widgetWithFocus(), keyOf(character), QString(character),
+                            modifiersOf(character));
 }
 
 void scannerPresses(Qt::Key key)

@@ -88,7 +88,8 @@ private slots:
     void newPurchaseBeepsThenResetsThenShowsLogoThenFillsHeader();
     void commandWithMissingOrBadFileStopsAtItsStep_data();
     void commandWithMissingOrBadFileStopsAtItsStep();
-    void lookupPendingAcrossNewPurchaseLandsAfterNewHeader();
+    void commandClickedBehindAScanActsAfterIt_data();
+    void commandClickedBehindAScanActsAfterIt();
     void settlementBeepsThenShowsPictureThenAppendsFooter();
     void settlementTwiceAndNegativeSubtotal();
     void footerInTheDaysLastMillisecondShowsThatDay();
@@ -189,19 +190,43 @@ void CommandsTest::commandWithMissingOrBadFileStopsAtItsStep()
     QVERIFY2(wholeReport ? reported == report : reported.contains(report), qPrintable(reported));
 }
 
-void CommandsTest::lookupPendingAcrossNewPurchaseLandsAfterNewHeader()
+// A command clicked while a scan's lookup is pending acts after the scan has been charged, in the
+// mode it was scanned in: the item stays on its customer's receipt and is not voided by a storno
+// chosen after it.
+void CommandsTest::commandClickedBehindAScanActsAfterIt_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("subtotalAfter");
+    QTest::addRow("Nový nákup") << "Button1"
+                                << "0";
+    QTest::addRow("Storno položky") << "RadioButton2"
+                                    << "42,8";
+    QTest::addRow("Změnit pokladní") << "Button3"
+                                     << "42,8";
+}
+
+void CommandsTest::commandClickedBehindAScanActsAfterIt()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, subtotalAfter);
     Checkout checkout;
     signIn();
     scan(rollCode);
     QTest::keyClicks(Form1->Edit1, breadCode);
     tick(Form1->Timer1);
     QVERIFY(Form1->Timer2->isEnabled());
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QVERIFY(Form1->Timer2->isEnabled());
-    tick(Form1->Timer2);
-    QCOMPARE(receipt(), signedInHeader + QStringList{"Chléb kmínový = 39,90 Kč"});
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("39,9"));
+    auto *clicked = Form1->findChild<QAbstractButton *>(button);
+    QStringList receiptWhenActing;
+    connect(clicked, &QAbstractButton::pressed, [&] { receiptWhenActing = receipt(); });
+
+    QTest::mouseClick(clicked, Qt::LeftButton);
+
+    QVERIFY(!Form1->Timer2->isEnabled());
+    QCOMPARE(receiptWhenActing.mid(signedInHeader.size()),
+             QStringList({"Rohlík tukový = 2,90 Kč", "Chléb kmínový = 39,90 Kč"}));
+    QCOMPARE(Form1->Label6->text(), subtotalAfter);
+    QCOMPARE(Form1->Edit1->text(), QString());
+    QVERIFY(clicked->isChecked() || !clicked->isCheckable());
 }
 
 void CommandsTest::settlementBeepsThenShowsPictureThenAppendsFooter()

@@ -7,6 +7,7 @@
 #include "windows/Unit2.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -47,7 +48,7 @@ void scannerEnds(const QString &suffix)
 // A keypad with Num Lock off sends, for each digit, the key printed below it.
 void keypadTypesWithoutNumLock(const QString &digits)
 {
-    const Qt::Key keys[] = {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down, Qt::Key_PageDown,
+    const Qt::Key keys[] = {Qt::Key_Insert, Qt::Key_End,   Qt::Key_Down,  Qt::Key_PageDown,
                             Qt::Key_Left,   Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,
                             Qt::Key_Up,     Qt::Key_PageUp};
     for (QChar digit : digits)
@@ -57,9 +58,24 @@ void keypadTypesWithoutNumLock(const QString &digits)
 // When the next scan comes while the till is busy with the one before.
 enum class Busy { Lookup, Tone, BoxOpenBehind, BoxOpenInto };
 
+// How a cashier closes an error box: Enter alone, Escape, or a click on OK.
+enum class CashierCloses { ByEnter, ByEscape, ByClick };
+
+void cashierCloses(QMessageBox *box, CashierCloses how)
+{
+    switch (how) {
+    case CashierCloses::ByEnter: QTest::keyClick(box->focusWidget(), Qt::Key_Return); break;
+    case CashierCloses::ByEscape: QTest::keyClick(box->focusWidget(), Qt::Key_Escape); break;
+    case CashierCloses::ByClick:
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Busy)
+Q_DECLARE_METATYPE(CashierCloses)
 
 class KeysTest : public QObject {
     Q_OBJECT
@@ -79,57 +95,71 @@ private slots:
 };
 
 // A scan comes while the one before is being looked up, while the tone for an unknown code
-// sounds (the box not yet up), or while the box is open, its keys sent to the checkout window
-// (which has the keyboard until the window manager gives it to the box) or to the box. Every key
-// arrives, in order; the scan's first character answers the box; the scan is looked up.
+// sounds (the box not yet up), or while the box of an unknown code or of a failed lookup is open,
+// its keys sent to the checkout window (which has the keyboard until the window manager gives it
+// to the box) or to the box. Every key arrives, in order; the box waits for the cashier, however
+// the scan goes on, and the scan is looked up once the cashier has closed it.
 void KeysTest::scanWhileTillIsBusyReachesTheReceipt_data()
 {
     QTest::addColumn<QString>("firstCode");
     QTest::addColumn<Busy>("busy");
+    QTest::addColumn<CashierCloses>("closes");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QStringList>("boxes");
     const QString unknown = QStringLiteral("999999999");
-    QTest::addRow("during a lookup") << rollCode << Busy::Lookup << QStringList{rollLine, breadLine}
-                                     << 0;
-    QTest::addRow("during the unknown-code tone") << unknown << Busy::Tone << QStringList{breadLine}
-                                                  << 1;
+    const QStringList unknownBox{"Kód 999999999 není v seznamu zboží."};
+    QTest::addRow("during a lookup") << rollCode << Busy::Lookup << CashierCloses::ByEnter
+                                     << QStringList{rollLine, breadLine} << QStringList();
+    QTest::addRow("during the unknown-code tone")
+        << unknown << Busy::Tone << CashierCloses::ByEnter << QStringList{breadLine} << unknownBox;
     QTest::addRow("into the window behind an open box")
-        << unknown << Busy::BoxOpenBehind << QStringList{breadLine} << 1;
-    QTest::addRow("into an open box") << unknown << Busy::BoxOpenInto << QStringList{breadLine}
-                                      << 1;
+        << unknown << Busy::BoxOpenBehind << CashierCloses::ByEscape << QStringList{breadLine}
+        << unknownBox;
+    QTest::addRow("into an open box") << unknown << Busy::BoxOpenInto << CashierCloses::ByClick
+                                      << QStringList{breadLine} << unknownBox;
+    QTest::addRow("into the box of a failed lookup")
+        << "111111111" << Busy::BoxOpenInto << CashierCloses::ByEnter << QStringList{breadLine}
+        << QStringList{"'2.5' is not a valid floating point value."};
 }
 
 void KeysTest::scanWhileTillIsBusyReachesTheReceipt()
 {
     QFETCH(QString, firstCode);
     QFETCH(Busy, busy);
+    QFETCH(CashierCloses, closes);
     QFETCH(QStringList, lines);
-    QFETCH(int, boxes);
+    QFETCH(QStringList, boxes);
     Checkout checkout;
+    checkout.data.writeLines(QStringLiteral("data.txt"),
+                             {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode,
+                              "Chléb kmínový", "39,90", "chleba.jpg", "111111111", "Sýr", "2.5",
+                              "rohlik.bmp"});
     signIn();
     const QStringList before = receipt();
     const QString nextScan = breadCode + u'\r';
     recorded().tonesTakeTheirTime = true;
     if (busy == Busy::Tone)
         recorded().onTone = [&](const Tone &) { scannerTypesMeanwhile(nextScan); };
+    bool openAfterTheScan = false;
     RealErrorBox box([&](QMessageBox *open) {
         if (busy == Busy::BoxOpenBehind)
             scannerTypesMeanwhile(nextScan, Form1);
         else if (busy == Busy::BoxOpenInto)
             scannerTypesMeanwhile(nextScan, open);
-        else
-            open->button(QMessageBox::Ok)->click(); // the cashier has seen it
+        QTest::qWait(300); // the scan's keys have come meanwhile
+        openAfterTheScan = open->isVisible();
+        QCOMPARE(receipt(), before);
+        cashierCloses(open, closes);
     });
 
+    if (busy == Busy::Lookup)
+        scannerTypesMeanwhile(nextScan); // comes while the first code's lookup runs
     scannerTypes(firstCode);
     scannerPresses(Qt::Key_Return);
-    tick(Form1->Timer1);
-    if (busy == Busy::Lookup)
-        scannerTypesMeanwhile(nextScan);
-    tick(Form1->Timer2);
     tillSettles();
 
-    QCOMPARE(box.texts.size(), boxes);
+    QCOMPARE(box.texts, boxes);
+    QCOMPARE(openAfterTheScan, !boxes.isEmpty());
     QCOMPARE(receipt(), before + lines);
     QCOMPARE(Form1->Edit1->text(), QString());
     QCOMPARE(Form1->focusWidget(), Form1->Edit1);
@@ -177,7 +207,8 @@ void KeysTest::terminatorEndsTheCode_data()
     QTest::addRow("LF") << rollCode << "\n" << breadCode << both;
     QTest::addRow("no terminator: one code")
         << rollCode.left(6) << "" << rollCode.mid(6) << QStringList{rollLine};
-    QTest::addRow("a short code ended") << "12" << "\r" << breadCode << QStringList{breadLine};
+    QTest::addRow("a short code ended") << "12"
+                                        << "\r" << breadCode << QStringList{breadLine};
 }
 
 void KeysTest::terminatorEndsTheCode()
@@ -205,7 +236,9 @@ void KeysTest::terminatorEndsTheCode()
 }
 
 // A torn label: the cashier types the code, a key at a time, on the real timers. The lookup waits
-// a second after the last key, however long the cashier takes between keys (up to a second).
+// the whole lookup delay after the last key, however long the cashier takes between keys (up to
+// the delay). A machine that stalls the test past the delay between two keys ends the code
+// rightly: the row cannot judge then, and says so.
 void KeysTest::codeTypedByHandIsLookedUpWhole_data()
 {
     QTest::addColumn<int>("msPerKey");
@@ -221,10 +254,15 @@ void KeysTest::codeTypedByHandIsLookedUpWhole()
     const QStringList before = receipt();
     // The first eight keys start no lookup whatever their pace: they come at once here.
     scannerTypes(rollCode.left(8));
+    QElapsedTimer sinceKey;
+    sinceKey.start();
     for (QChar key : rollCode.mid(8)) {
         QTest::qWait(msPerKey);
+        if (sinceKey.elapsed() >= Form1->Timer2->interval())
+            QSKIP("the machine stalled the test longer than the lookup delay between two keys");
         QCOMPARE(receipt(), before); // nothing looked up before the code is whole
         scannerTypes(QString(key));
+        sinceKey.restart();
     }
     QTRY_COMPARE_WITH_TIMEOUT(receipt(), before + QStringList{rollLine}, 3000);
     QVERIFY(recorded().reports.isEmpty());
@@ -241,13 +279,14 @@ void KeysTest::listedCodeInOtherFormsIsFound_data()
     QTest::addColumn<bool>("onKeypad");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<QString>("line");
-    QTest::addRow("symbology identifier")
-        << "" << "]E0" + rollCode << false << "Edit1" << rollLine;
+    QTest::addRow("symbology identifier") << ""
+                                          << "]E0" + rollCode << false << "Edit1" << rollLine;
     QTest::addRow("keys pressed before") << "12" << rollCode << false << "Edit1" << rollLine;
     QTest::addRow("keypad, Num Lock off") << "" << rollCode << true << "Edit1" << rollLine;
     QTest::addRow("keypad, Num Lock off, a button focused")
         << "" << rollCode << true << "Button2" << rollLine;
-    QTest::addRow("listed as typed") << "" << "]A0123456789" << false << "Edit1"
+    QTest::addRow("listed as typed") << ""
+                                     << "]A0123456789" << false << "Edit1"
                                      << "Sleva = 1 Kč";
 }
 
@@ -261,8 +300,8 @@ void KeysTest::listedCodeInOtherFormsIsFound()
     Checkout checkout;
     checkout.data.writeLines(QStringLiteral("data.txt"),
                              {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", breadCode,
-                              "Chléb kmínový", "39,90", "chleba.jpg", "]A0123456789", "Sleva",
-                              "1", "rohlik.bmp"});
+                              "Chléb kmínový", "39,90", "chleba.jpg", "]A0123456789", "Sleva", "1",
+                              "rohlik.bmp"});
     signIn();
     const QStringList receiptBefore = receipt();
     if (!before.isEmpty()) {

@@ -8,14 +8,11 @@
 #include "platform/picturepane.h"
 #include "platform/placement.h"
 #include "platform/receipt.h"
-#include "platform/scanfocus.h"
 #include "platform/timer.h"
 #include "windows/Unit1.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -94,7 +91,6 @@ private slots:
     void paneSkipsUnchangedFileButTakesChangedOne();
     void receiptKeepsEmptyLines();
     void receiptWrapsAndKeepsNewestLineInView();
-    void scanKeeperMayComeBeforeTheHandlersAndButtons();
     void windowIsMovedInJustEnoughToBeWhole_data();
     void windowIsMovedInJustEnoughToBeWhole();
 };
@@ -462,30 +458,6 @@ void PlatformTest::receiptWrapsAndKeepsNewestLineInView()
     QCOMPARE(last.text(), QStringLiteral("poslední"));
     const QRect viewport = memo->viewport()->rect();
     QVERIFY(viewport.contains(memo->cursorRect(QTextCursor(last))));
-}
-
-// A window may install the keeping of scans at any point of its set-up: a button made after it,
-// whose handler is bound after it and moves the focus away, still gives the focus back to the
-// code field once the handler has ended.
-void PlatformTest::scanKeeperMayComeBeforeTheHandlersAndButtons()
-{
-    QWidget window;
-    auto *field = new QLineEdit(&window);
-    auto *other = new QLineEdit(&window);
-    keepScansInCodeField(&window, field, 9);
-    auto *button = new QPushButton(QStringLiteral("Nový nákup"), &window);
-    bool handled = false;
-    connect(button, &QPushButton::clicked, other, [&] {
-        other->setFocus(Qt::OtherFocusReason);
-        handled = true;
-    });
-    window.show();
-    field->setFocus(Qt::OtherFocusReason);
-
-    QTest::mouseClick(button, Qt::LeftButton);
-
-    QVERIFY(handled);
-    QCOMPARE(window.focusWidget(), field);
 }
 
 // A frame within the screen's available area stays; one partly outside moves in on each axis

@@ -51,14 +51,6 @@ void writeProducts(DataFolder &data, const QStringList &lines)
     data.writeLines(QStringLiteral("data.txt"), lines);
 }
 
-int visibleBoxes()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return int(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
-        return qobject_cast<QMessageBox *>(w) && w->isVisible();
-    }));
-}
-
 } // namespace
 
 class ScanningTest : public QObject {
@@ -87,8 +79,6 @@ private slots:
     void scanTypedWhileAControlHasTheFocusReachesTheReceipt();
     void spaceAndEnterStillPressAFocusedButton_data();
     void spaceAndEnterStillPressAFocusedButton();
-    void scanWhileErrorBoxIsOpenClosesItAndIsLookedUp_data();
-    void scanWhileErrorBoxIsOpenClosesItAndIsLookedUp();
     void errorBoxOverHiddenCheckoutWindowIgnoresTyping();
     void codeTypedOnCzechLayoutIsFound_data();
     void codeTypedOnCzechLayoutIsFound();
@@ -464,58 +454,6 @@ void ScanningTest::spaceAndEnterStillPressAFocusedButton()
     }
     QCOMPARE(recorded().tones.size(), std::size_t(4));
     QCOMPARE(Form1->focusWidget(), Form1->Edit1);
-}
-
-// The next scan's first character closes an open error box, as OK would, and the scan goes into
-// the code field after it; the box stays until then, and no second box comes up behind it.
-void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp_data()
-{
-    QTest::addColumn<QString>("failingCode");
-    QTest::addColumn<QString>("report");
-    // row, failingCode, report
-    const char *const rows[][3] = {
-        {"unknown code", "999999999", "Kód 999999999 není v seznamu zboží."},
-        {"price not a number", "111111111", "'2.5' is not a valid floating point value."},
-    };
-    for (const auto &[row, failingCode, report] : rows)
-        QTest::newRow(row) << failingCode << report;
-}
-
-void ScanningTest::scanWhileErrorBoxIsOpenClosesItAndIsLookedUp()
-{
-    QFETCH(QString, failingCode);
-    QFETCH(QString, report);
-    Checkout checkout;
-    writeProducts(checkout.data, {rollCode, "Rohlík tukový", "2,90", "rohlik.bmp", "111111111",
-                                  "Sýr", "2.5", "rohlik.bmp"});
-    signIn();
-    const QStringList before = receipt();
-    int boxesWhenTyped = 0;
-    QString fieldWhileOpen = QStringLiteral("not seen");
-    RealErrorBox box([&](QMessageBox *) {
-        boxesWhenTyped = visibleBoxes();
-        fieldWhileOpen = Form1->Edit1->text();
-        scannerTypes(rollCode.left(1)); // the scan's first character reaches the box
-    });
-
-    scannerTypes(failingCode);
-    scannerPresses(Qt::Key_Return);
-    lookupsRun(); // reports, and the box stays open until the scan's first character
-    QCOMPARE(box.texts, QStringList{report});
-    QCOMPARE(boxesWhenTyped, 1);
-    QVERIFY2(fieldWhileOpen.isEmpty() || fieldWhileOpen == failingCode, qPrintable(fieldWhileOpen));
-    QCOMPARE(visibleBoxes(), 0);
-
-    QCoreApplication::sendPostedEvents(); // the handler has ended: the character arrives
-    scannerTypes(rollCode.mid(1));
-    scannerPresses(Qt::Key_Return);
-    QCOMPARE(Form1->Edit1->text(), rollCode);
-    QCOMPARE(Form1->focusWidget(), Form1->Edit1);
-    lookupsRun();
-
-    QCOMPARE(receipt(), before + QStringList{"Rohlík tukový = 2,90 Kč"});
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("2,9"));
-    QCOMPARE(box.texts.size(), 1);
 }
 
 // The cashier window's picture fails while the checkout window is hidden: no scan can be meant,

@@ -6,7 +6,6 @@
 #include "windows/Unit2.h"
 #include "windows/program.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -91,19 +90,17 @@ void WindowsAloneTest::cashierWindowAloneReportsTheMissingCheckoutWindow()
     QVERIFY(window.isVisible());
 }
 
-// A name reaches one window, and typing into an open error box goes to one code field.
+// A name reaches one window.
 void WindowsAloneTest::secondWindowOfAKindIsRefused()
 {
     {
         const TForm1 first;
         QVERIFY(!logicErrorOf([] { TForm1 second; }).isEmpty());
         QCOMPARE(static_cast<TForm1 *>(Form1), &first);
-        QLineEdit otherField;
-        QVERIFY(!logicErrorOf([&] { passScansOverErrorBoxesTo(&otherField); }).isEmpty());
         const TForm2 cashier;
         QVERIFY(!logicErrorOf([] { TForm2 second; }).isEmpty());
     }
-    const TForm1 next; // the first has gone, and its name and field with it
+    const TForm1 next; // the first has gone, and its name with it
     QCOMPARE(static_cast<TForm1 *>(Form1), &next);
 }
 
