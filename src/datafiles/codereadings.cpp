@@ -23,8 +23,11 @@ QStringList otherCodeReadings(const QString &typed, qsizetype scanBegins)
     QStringList readings;
     if (startsWithSymbologyIdentifier(typed))
         readings.append(typed.mid(symbologyIdentifierLength));
-    if (const std::optional<QString> digits = czechNumberRowAsDigits(typed))
-        readings.append(*digits);
+    if (const std::optional<QString> usLayout = czechLayoutTypingAsUsLayout(typed)) {
+        readings.append(*usLayout);
+        if (startsWithSymbologyIdentifier(*usLayout))
+            readings.append(usLayout->mid(symbologyIdentifierLength));
+    }
     if (scanBegins > 0 && typed.size() - scanBegins > scanRules::watchThreshold)
         readings.append(typed.mid(scanBegins));
     return readings;

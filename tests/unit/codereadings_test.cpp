@@ -23,6 +23,9 @@ TEST(CodeReadings, OtherReadingsInTheirOrder)
         {u"x]E08594001021007", 0, {}},   // not at the start
         {u"]Č0123456789", 0, {}},        // a letter no scanner sends
         {u"áříčéé+éě+ééý", 0, {"8594001021007"}},
+        {u"ABC=+ěščřž", 0, {"ABC-123456"}},
+        {u")Eéáříčéé+éě+ééý", 0, {"]E08594001021007", "8594001021007"}},
+        {u"ABC-123456", 0, {}},          // as the US layout types it
         {u"128594001021007", 2, {"8594001021007"}},
         {u"12123456789", 2, {"123456789"}},
         {u"1212345678", 2, {}},          // eight characters after the pause: never a code
