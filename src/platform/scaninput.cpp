@@ -101,7 +101,8 @@ bool ScanInput::eventFilter(QObject *watched, QEvent *event)
             takeOnButtons();
         return false;
     }
-    return buttonEvent(static_cast<QAbstractButton *>(watched), *event);
+    auto *button = qobject_cast<QAbstractButton *>(watched); // none while it is being destroyed
+    return button && buttonEvent(button, *event);
 }
 
 // A button new since the last showing is taken on at the next.
