@@ -11,9 +11,9 @@ inline constexpr Qt::WindowFlags fixedWindowFrame = Qt::Window | Qt::CustomizeWi
                                                     Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                     Qt::WindowCloseButtonHint;
 
-// Builds a window from its description (the class AUTOUIC makes of a .ui file), in the free font
-// that stands in for the design font, at the design's pixel sizes, with its labels showing their
-// texts as written and fitted to them.
+// Builds a window from its description (the class that uic generates from a .ui file, which the
+// build runs through qt_wrap_ui), in the free font that stands in for the design font, at the
+// design's pixel sizes, with its labels showing their texts as written and fitted to them.
 template <class Description>
 void buildWindow(QWidget *window, Description &description)
 {
