@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,10 +29,7 @@ public:
             try {
                 task_(next);
             } catch (...) {
-                const std::lock_guard lock(mutex_);
-                if (!failure_)
-                    failure_ = std::current_exception();
-                failed_ = true;
+                fail(std::current_exception());
             }
         }
         const std::lock_guard lock(mutex_);
@@ -40,18 +37,31 @@ public:
             ended_.notify_all();
     }
 
-    // Starts up to `threads` threads; a thread the system refuses is done without. Returns how
-    // many started.
-    std::size_t start(std::size_t threads)
+    // Keeps the first failure, of a task or of the waiting caller's call, and starts no task after
+    // it.
+    void fail(std::exception_ptr failure)
     {
+        const std::lock_guard lock(mutex_);
+        if (!failure_)
+            failure_ = std::move(failure);
+        failed_ = true;
+    }
+
+    // Starts up to `threads` threads through `startThread`; a thread the system refuses is done
+    // without, and so is one whose start fails otherwise (std::thread also throws std::bad_alloc):
+    // no exception leaves here while a thread runs. Returns how many started.
+    std::size_t start(std::size_t threads, const ThreadStarter &startThread)
+    {
+        // Room for every thread first, so that a thread once started is always kept and joined.
+        threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) {
             {
                 const std::lock_guard lock(mutex_);
                 ++running_;
             }
             try {
-                threads_.emplace_back([this] { runTasks(); });
-            } catch (const std::system_error &) {
+                threads_.push_back(startThread([this] { runTasks(); }));
+            } catch (...) {
                 const std::lock_guard lock(mutex_);
                 --running_;
                 break;
@@ -60,13 +70,22 @@ public:
         return threads_.size();
     }
 
+    // Waits for the threads, calling `whileWaiting` every waiting step until it throws; what it
+    // throws ends the run as a task's failure does, and is thrown once every thread has been
+    // joined.
     void waitCalling(const std::function<void()> &whileWaiting)
     {
+        bool calling = bool(whileWaiting);
         std::unique_lock lock(mutex_);
         while (!ended_.wait_for(lock, waitingStep, [this] { return running_ == 0; })) {
-            if (whileWaiting) {
+            if (calling) {
                 lock.unlock();
-                whileWaiting();
+                try {
+                    whileWaiting();
+                } catch (...) {
+                    calling = false;
+                    fail(std::current_exception());
+                }
                 lock.lock();
             }
         }
@@ -117,11 +136,21 @@ void runInParallel(std::size_t count, const std::function<void(std::size_t)> &ta
                    const std::function<void()> &whileWaiting)
 {
     static const std::size_t processors = usableProcessors();
-    const std::size_t threads = std::min(count, processors);
+    static const ThreadStarter startThread = [](std::function<void()> body) {
+        return std::thread(std::move(body));
+    };
+    runOnThreads(count, processors, startThread, task, whileWaiting);
+}
+
+void runOnThreads(std::size_t count, std::size_t threads, const ThreadStarter &startThread,
+                  const std::function<void(std::size_t)> &task,
+                  const std::function<void()> &whileWaiting)
+{
+    threads = std::min(count, threads);
     if (threads <= 1)
         return runInTurn(count, task, whileWaiting);
     TaskRun run(count, task);
-    if (run.start(threads) == 0)
+    if (run.start(threads, startThread) == 0)
         return runInTurn(count, task, whileWaiting);
     run.waitCalling(whileWaiting);
 }
