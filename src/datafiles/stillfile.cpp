@@ -65,6 +65,14 @@ FileState fileStateOf(int fd)
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
+std::optional<FileState> fileStateAt(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 bool stoodStill(int fd, const FileState &before, bool mayBeCut)
 {
     if (!(fileStateOf(fd) == before))

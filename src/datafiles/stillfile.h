@@ -20,7 +20,8 @@
 // short or made of two versions. A read is acted on only when the file stood still while it was
 // read. A save by rename never disturbs a read: the open file stays the old one, whole.
 
-// What fstat tells of an open file: which file it is, and any change of its bytes.
+// What fstat tells of an open file (or stat of a named one): which file it is, and any change of
+// its bytes. Any write or replacement of the file changes it.
 struct FileState {
     dev_t device;
     ino_t inode;
@@ -33,6 +34,9 @@ bool operator==(const FileState &a, const FileState &b);
 
 // Throws DataError with the system's reason.
 FileState fileStateOf(int fd);
+// The state of the file that `path` names (a link followed), or nothing when stat tells none: no
+// such file, or no right to look.
+std::optional<FileState> fileStateAt(const std::string &path);
 
 // A file modified less than this ago may still be being saved. An editor writes the pieces of a
 // save one after the other: a few milliseconds apart on a local disk, a round trip or two apart

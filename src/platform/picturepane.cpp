@@ -2,6 +2,7 @@
 
 #include "datafiles/filename.h"
 #include "datafiles/picture.h"
+#include "datafiles/stillfile.h"
 #include "platform/timer.h"
 
 #include <QFile>
@@ -9,26 +10,32 @@
 #include <QPainter>
 #include <QSet>
 
-#include <sys/stat.h>
+#include <optional>
 
-PicturePane::PicturePane(QWidget *parent) : QWidget(parent)
+struct PicturePane::Loaded {
+    QString path;
+    std::optional<FileState> state;
+};
+
+PicturePane::PicturePane(QWidget *parent) : QWidget(parent), loaded_(std::make_unique<Loaded>())
 {
     connect(&watcher_, &QFileSystemWatcher::fileChanged, &Timer::wakeHeartbeat);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, &Timer::wakeHeartbeat);
 }
 
+PicturePane::~PicturePane() = default;
+
 void PicturePane::loadFromFile(const QString &name)
 {
     // The owner writes the names on Windows: a file is found as it is found there.
     const QString path = resolveFileName(name);
-    // The stamp is taken before reading, so a change during the read shows at the next load.
-    std::optional<FileStamp> stamp = stampOf(path);
-    if (stamp && path == loadedPath_ && stamp == loadedStamp_)
+    // The state is taken before reading, so a change during the read shows at the next load.
+    const std::optional<FileState> state = fileStateAt(QFile::encodeName(path).toStdString());
+    if (state && path == loaded_->path && state == loaded_->state)
         return;
     watch(path);
     picture_ = loadPicture(path);
-    loadedPath_ = path;
-    loadedStamp_ = stamp;
+    *loaded_ = {path, state};
     update();
 }
 
@@ -36,16 +43,6 @@ void PicturePane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
-}
-
-std::optional<PicturePane::FileStamp> PicturePane::stampOf(const QString &path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return FileStamp{status.st_dev,         status.st_ino,          status.st_size,
-                     status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
-                     status.st_ctim.tv_nsec};
 }
 
 // The timers that reload a picture rest while nothing happens; a change of the file on disk must

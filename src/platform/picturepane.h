@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
 // A pane that shows a picture at its own size from the pane's top-left corner, clipped to the
 // pane, neither scaled nor centred.
@@ -13,6 +13,7 @@ class PicturePane : public QWidget {
     Q_OBJECT
 public:
     explicit PicturePane(QWidget *parent = nullptr);
+    ~PicturePane() override;
 
     // Loads a picture file, its kind chosen by the extension, the file found by resolveFileName
     // (letter case aside, a backslash a folder separator). On success the new picture
@@ -26,19 +27,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // What tells a file apart from its earlier self: any write or replacement changes one of these.
-    struct FileStamp {
-        quint64 device, inode;
-        qint64 size;
-        qint64 modifiedSeconds, modifiedNanoseconds;
-        qint64 changedSeconds, changedNanoseconds;
-        bool operator==(const FileStamp &) const = default;
-    };
-    static std::optional<FileStamp> stampOf(const QString &path);
+    // The file loaded last and its state then, as the data files tell a file apart from its
+    // earlier self (defined where the pane loads, so that no data-files type shows here).
+    struct Loaded;
     void watch(const QString &path);
 
     QImage picture_;
-    QString loadedPath_;
-    std::optional<FileStamp> loadedStamp_;
+    std::unique_ptr<Loaded> loaded_;
     QFileSystemWatcher watcher_; // wakes the timers when the shown picture changes on disk
 };

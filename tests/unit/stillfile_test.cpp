@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,30 @@ TEST(TextBeingSaved, IsReadWholeOrFailsWithTheGivenText)
               (std::vector<std::string>{"ROHL\xcd\xc8\x45K", "\xa7", "----"}));
     EndlessSaver saver(path, "\xa7\r\n");
     EXPECT_EQ(dataErrorOf([&] { readLinesWhileStill(path, "busy"); }), "busy");
+}
+
+// A named file's state is the state of the file open under that name; a write changes it, and a
+// file that is not there has none.
+TEST(FileStateAt, IsTheOpenFilesStateAndChangesWithAWrite)
+{
+    TempFiles files;
+    const std::string path = files.write("muz.bmp", "BM");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::optional<FileState> named = fileStateAt(path);
+    const FileState open = fileStateOf(fd);
+    ::close(fd);
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(*named == open);
+    EXPECT_TRUE(fileStateAt(path) == named);
+
+    files.write("muz.bmp", "BM broken");
+    const std::optional<FileState> written = fileStateAt(path);
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(*written == *named);
+
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_EQ(fileStateAt(path), std::nullopt);
 }
 
 // A picture saved in small pieces while it is loaded again and again: every load shows the
