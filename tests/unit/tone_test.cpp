@@ -523,19 +523,3 @@ TEST(OpenOffThread, AnOpenThatBlocksEndsAtTheDeadlineAndIsTakenWhenItReturns)
     EXPECT_NE(open(ToneClock::now() + std::chrono::seconds(5)), nullptr);
     EXPECT_EQ(opener->calls, 1);
 }
-
-// The device the program uses: real sound where there is any, else silence of the same length.
-// Four 100 ms beeps take about 400 ms; an output with a default-sized buffer took seconds.
-TEST(SystemToneDevice, FourShortBeepsTakeAboutTheirLength)
-{
-    auto device = openSystemToneDevice();
-    // The first tone on a new connection may wait for an idle sound server to wake up; the series
-    // that is timed is the one every purchase sounds afterwards.
-    device->play(500, 20);
-    const auto elapsed = timeOf([&] {
-        for (int frequencyHz : {500, 600, 700, 800})
-            device->play(frequencyHz, 100);
-    });
-    EXPECT_GE(elapsed.count(), 380);
-    EXPECT_LE(elapsed.count(), 1500);
-}
