@@ -173,9 +173,9 @@ std::vector<Record> findRecords(const std::vector<std::string> &lines, const std
     return records;
 }
 
-ExpectedReport openFailure(const FileState &file)
+ExpectedReport openFailure(const ModelFile &file)
 {
-    return {file.kind == FileState::Kind::Missing ? QStringLiteral("File not found")
+    return {file.kind == ModelFile::Kind::Missing ? QStringLiteral("File not found")
                                                   : QStringLiteral("Is a directory"),
             ExpectedReport::Match::Exact};
 }
@@ -190,7 +190,7 @@ std::optional<ExpectedReport> pictureFailure(const CheckoutModel &model, const Q
                               ExpectedReport::Match::Exact};
     const std::string file = path.toStdString();
     const auto state = model.files.find(file);
-    if (state == model.files.end() || state->second.kind != FileState::Kind::Bytes)
+    if (state == model.files.end() || state->second.kind != ModelFile::Kind::Bytes)
         return ExpectedReport{path, ExpectedReport::Match::Contains};
     const auto size = model.pictureSizes.find(file);
     if (size == model.pictureSizes.end())
@@ -316,9 +316,9 @@ std::string hugeLine()
     return line + "\r\n";
 }
 
-FileState bytesFile(std::string bytes)
+ModelFile bytesFile(std::string bytes)
 {
-    return {FileState::Kind::Bytes, std::move(bytes)};
+    return {ModelFile::Kind::Bytes, std::move(bytes)};
 }
 
 } // namespace
@@ -466,15 +466,15 @@ namespace {
 // time of its own, as a later edit would have: edits here come faster than the file system's
 // clock ticks.
 
-void putFile(const std::string &path, const FileState &state)
+void putFile(const std::string &path, const ModelFile &state)
 {
     namespace fs = std::filesystem;
     std::error_code ignored;
-    if (state.kind != FileState::Kind::Bytes || fs::is_directory(path, ignored))
+    if (state.kind != ModelFile::Kind::Bytes || fs::is_directory(path, ignored))
         fs::remove_all(path, ignored);
-    if (state.kind == FileState::Kind::Directory)
+    if (state.kind == ModelFile::Kind::Directory)
         fs::create_directory(path);
-    if (state.kind != FileState::Kind::Bytes)
+    if (state.kind != ModelFile::Kind::Bytes)
         return;
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -595,8 +595,8 @@ void CheckoutModel::keepCodeForNextScan()
 bool CheckoutModel::lookUp()
 {
     state.lookupPending = false;
-    const FileState &list = files[productListFile];
-    if (list.kind != FileState::Kind::Bytes) {
+    const ModelFile &list = files[productListFile];
+    if (list.kind != ModelFile::Kind::Bytes) {
         report(openFailure(list));
         keepCodeForNextScan();
         return false;
@@ -663,8 +663,8 @@ void CheckoutModel::cashierPictureTick()
 bool CheckoutModel::fillReceiptHeader()
 {
     state.receipt.clear();
-    const FileState &header = files[headerTemplateFile];
-    if (header.kind != FileState::Kind::Bytes) {
+    const ModelFile &header = files[headerTemplateFile];
+    if (header.kind != ModelFile::Kind::Bytes) {
         report(openFailure(header));
         return false;
     }
@@ -772,7 +772,7 @@ struct ModelRun::Step {
     QString cashierName, registerNumber;
     bool man = true;
     std::string path; // a fault: the file, what it becomes and how that is said
-    FileState file;
+    ModelFile file;
     std::optional<QSize> pictureSize;
     QString fault;
 
@@ -879,7 +879,7 @@ void ModelRun::writeStartingFolder()
 {
     std::mt19937_64 colours(seed_);
     for (const StartingPicture &picture : startingPictures) {
-        const FileState file = bytesFile(pictureBytes(picture.path, picture.size, colours));
+        const ModelFile file = bytesFile(pictureBytes(picture.path, picture.size, colours));
         putFile(picture.path, file);
         model_.files[picture.path] = file;
         model_.pictureSizes[picture.path] = picture.size;
@@ -961,7 +961,7 @@ void ModelRun::generateFault(Step &step)
                 : target == 2 ? pick(random_, productPictureFiles)
                               : pick(random_, fixedPictureFiles);
     const bool picture = target >= 2;
-    const FileState &now = model_.files[step.path];
+    const ModelFile &now = model_.files[step.path];
     if (step.path == productListFile && uniform(random_, 0, 999) < profile_.hugeLinePerMille) {
         step.file = bytesFile(hugeLine());
         step.fault = QStringLiteral("becomes one line of 10 MB");
@@ -970,8 +970,8 @@ void ModelRun::generateFault(Step &step)
     const auto &kinds = profile_.faultKinds;
     switch (weighted(random_, {kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5]})) {
     case 0: // put back as it was at the start
-        step.file = startingFiles_.count(step.path) ? startingFiles_[step.path] : FileState{};
-        if (picture && step.file.kind == FileState::Kind::Bytes)
+        step.file = startingFiles_.count(step.path) ? startingFiles_[step.path] : ModelFile{};
+        if (picture && step.file.kind == ModelFile::Kind::Bytes)
             step.pictureSize = startingSizes_[step.path];
         step.fault = QStringLiteral("put back as it was");
         break;
@@ -991,20 +991,20 @@ void ModelRun::generateFault(Step &step)
         break;
     case 2: step.fault = QStringLiteral("deleted"); break;
     case 3: {
-        const std::size_t size = now.kind == FileState::Kind::Bytes ? now.bytes.size() : 0;
+        const std::size_t size = now.kind == ModelFile::Kind::Bytes ? now.bytes.size() : 0;
         const std::size_t kept = size == 0 ? 0 : std::size_t(uniform(random_, 0, int(size) - 1));
-        step.file = bytesFile(now.kind == FileState::Kind::Bytes ? now.bytes.substr(0, kept)
+        step.file = bytesFile(now.kind == ModelFile::Kind::Bytes ? now.bytes.substr(0, kept)
                                                                  : std::string());
         step.fault = QStringLiteral("truncated to %1 of %2 bytes").arg(kept).arg(size);
         break;
     }
     case 4:
-        step.file.kind = FileState::Kind::Directory;
+        step.file.kind = ModelFile::Kind::Directory;
         step.fault = QStringLiteral("made a directory");
         break;
     default: {
         const std::string junk = randomBytes(random_, uniform(random_, 0, 2048));
-        if (!picture && now.kind == FileState::Kind::Bytes && chance(random_, 50)) {
+        if (!picture && now.kind == ModelFile::Kind::Bytes && chance(random_, 50)) {
             const std::size_t at = std::size_t(uniform(random_, 0, int(now.bytes.size())));
             step.file = bytesFile(now.bytes.substr(0, at) + junk + now.bytes.substr(at));
             step.fault =
@@ -1208,7 +1208,7 @@ bool ModelRun::finish()
     restore.kind = Step::Kind::Fault;
     restore.fault = QStringLiteral("put right for the closing scans");
     for (const auto &[path, file] :
-         faults_ > 0 ? startingFiles_ : std::map<std::string, FileState>{}) {
+         faults_ > 0 ? startingFiles_ : std::map<std::string, ModelFile>{}) {
         restore.path = path;
         restore.file = file;
         restore.pictureSize =

@@ -60,7 +60,7 @@ void deliverPostedEvents();
 bool lookupHandlerRuns();
 
 // A data folder's file as the model holds it: absent, a directory in its place, or bytes.
-struct FileState {
+struct ModelFile {
     enum class Kind { Missing, Directory, Bytes } kind = Kind::Missing;
     std::string bytes;
 };
@@ -89,7 +89,7 @@ public:
     Observed state;
     std::vector<ExpectedReport> reports; // of the current step
     std::vector<ExpectedTone> tones;     // of the current step
-    std::map<std::string, FileState> files;
+    std::map<std::string, ModelFile> files;
     std::map<std::string, QSize> pictureSizes; // of the picture files whose bytes are good
     QString cashierName = QStringLiteral("Ředivoj"), registerNumber = QStringLiteral("24");
     bool cashierIsMan = true;
@@ -181,7 +181,7 @@ private:
     std::mt19937_64 random_;
     std::unique_ptr<Checkout> checkout_;
     CheckoutModel model_;
-    std::map<std::string, FileState> startingFiles_;
+    std::map<std::string, ModelFile> startingFiles_;
     std::map<std::string, QSize> startingSizes_;
     QString failure_;
     QStringList log_;
