@@ -9,8 +9,11 @@
 // first folder with a receipt of LINES lines, to show whether a line costs more on a long receipt.
 // StillSearch/RECORDS is the lookup's search alone, which reads the list again while it is being
 // saved; PlainSearch/RECORDS the same search over one read without the checks, its baseline.
+// HeaderFill/LINES fills the receipt header from a template of LINES lines (FillReceiptHeader, up
+// to the repaint); HeaderRead/LINES reads the same template alone, its baseline.
 
 #include "datafiles/productlist.h"
+#include "datafiles/stillfile.h"
 #include "datafiles/textfile.h"
 #include "drivenwindows.h"
 #include "platform/receipt.h"
@@ -23,6 +26,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -124,6 +129,40 @@ void plainSearch(benchmark::State &state, const MeasuredFolder &folder)
     });
 }
 
+// A header template of `lines` lines in a folder of its own beside the data folder's pictures
+// (the windows go on showing them), entered: the shop's heading lines and the cashier line over
+// and over.
+void enterHeaderFolder(int lines, const MeasuredFolder &data)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pokladna-header-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder / "obrazky");
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(data.path) / "obrazky",
+                                              folder / "obrazky");
+    std::ofstream header(folder / "uctenka.txt", std::ios::binary | std::ios::trunc);
+    for (int line = 0; line < lines; ++line)
+        header << (line % 4 == 2 ? "\xa7\r\n" : "ROHLICEK - potraviny, Namesti Miru 12\r\n");
+    header.close();
+    std::filesystem::current_path(folder);
+}
+
+void headerFill(benchmark::State &state, const MeasuredFolder &data)
+{
+    enterHeaderFolder(int(state.range(0)), data);
+    for (auto _ : state) {
+        Form1->FillReceiptHeader();
+        QCoreApplication::processEvents();
+    }
+}
+
+void headerRead(benchmark::State &state, const MeasuredFolder &data)
+{
+    enterHeaderFolder(int(state.range(0)), data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readLinesWhileStill("uctenka.txt", QString()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -165,6 +204,10 @@ int main(int argc, char *argv[])
         ->Iterations(200)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    for (auto *fill :
+         {benchmark::RegisterBenchmark("HeaderFill", headerFill, std::cref(folders.front())),
+          benchmark::RegisterBenchmark("HeaderRead", headerRead, std::cref(folders.front()))})
+        fill->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -39,6 +39,13 @@ void PicturePane::loadFromFile(const QString &name)
     update();
 }
 
+void PicturePane::clear()
+{
+    picture_ = QImage();
+    *loaded_ = {};
+    update();
+}
+
 void PicturePane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -20,6 +20,8 @@ public:
     // replaces the old one; on failure (DataError) the pane keeps what it shows. Loading again
     // the file that was loaded last, unchanged since, neither decodes nor repaints.
     void loadFromFile(const QString &name);
+    // The pane shows no picture.
+    void clear();
 
     const QImage &picture() const { return picture_; }
 

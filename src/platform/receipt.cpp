@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 constexpr int firstLineWritten = 1;
 
@@ -21,7 +23,15 @@ constexpr qsizetype longestLineWrappedAtWords = 4096;
 
 void appendLine(QPlainTextEdit *box, const QString &line)
 {
-    if (line.size() > longestLineWrappedAtWords)
+    appendLines(box, QStringList{line});
+}
+
+void appendLines(QPlainTextEdit *box, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const QString &line) { return line.size() > longestLineWrappedAtWords; }))
         box->setWordWrapMode(QTextOption::WrapAnywhere);
     QTextDocument *document = box->document();
     QTextCursor cursor(document);
@@ -30,7 +40,7 @@ void appendLine(QPlainTextEdit *box, const QString &line)
         cursor.insertBlock();
     else
         document->firstBlock().setUserState(firstLineWritten);
-    cursor.insertText(line);
+    cursor.insertText(lines.join(u'\n')); // a line feed starts a new block
     box->setTextCursor(cursor);
     box->ensureCursorVisible();
 }

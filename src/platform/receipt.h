@@ -12,6 +12,10 @@ class QPlainTextEdit;
 // Appends a line and scrolls so that it is in view; the cost does not grow with the receipt.
 void appendLine(QPlainTextEdit *box, const QString &line);
 
+// Appends the lines as appendLine does one by one, in one edit of the box: a receipt header of a
+// million lines is shown in a moment, not a minute.
+void appendLines(QPlainTextEdit *box, const QStringList &lines);
+
 void removeAllLines(QPlainTextEdit *box);
 
 QStringList receiptLines(const QPlainTextEdit *box);

@@ -199,9 +199,25 @@ void TForm1::LookUpCode()
     for (const ProductRecord &record : records)
         ShowRecord(record);
     showText(Label6, subtotal);
-    Image1->loadFromFile(dataFolder::pictureFolder + cp1250ToUnicode(lastRecord.picture));
+    ShowChargedItemsPicture(dataFolder::pictureFolder + cp1250ToUnicode(lastRecord.picture));
     EmptyCodeField();
     Timer1->setEnabled(true);
+}
+
+// The item is charged once the subtotal shows it, so a picture that fails now must not look like
+// a scan that failed, which the cashier would scan again: the field is emptied and the watch runs
+// as after any charged item, and the pane shows no picture rather than the item before. The box
+// says why the picture is missing.
+void TForm1::ShowChargedItemsPicture(const QString &path)
+{
+    try {
+        Image1->loadFromFile(path);
+    } catch (...) {
+        Image1->clear();
+        EmptyCodeField();
+        Timer1->setEnabled(true);
+        throw;
+    }
 }
 
 // The product list's records for the code, compared as the file's bytes.
@@ -246,9 +262,12 @@ void TForm1::RejectUnknownCode(const QString &code)
 }
 
 // After a failed lookup the code stays, selected, so that the next scan replaces it; the watch
-// starts again with that scan's first character.
+// starts again with that scan's first character. A lookup that charged its item has emptied the
+// field and started the watch already.
 void TForm1::KeepCodeForNextScan()
 {
+    if (Edit1->text().isEmpty())
+        return;
     Edit1->selectAll();
     connect(
         Edit1, &QLineEdit::textChanged, Timer1, [this] { Timer1->setEnabled(true); },
@@ -287,9 +306,11 @@ void TForm1::FillReceiptHeader()
     const std::vector<std::string> headerTemplate = readLinesWhileStill(
         dataFolder::headerTemplate.data(),
         fileBeingSavedText(QStringLiteral("Šablona účtenky"), dataFolder::headerTemplate));
+    QStringList header;
+    header.reserve(qsizetype(headerTemplate.size()));
     for (const std::string &line : headerTemplate)
-        appendLine(Memo1,
-                   dataFolder::isHeaderMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
+        header.append(dataFolder::isHeaderMarkerLine(line) ? CashierLine() : cp1250ToUnicode(line));
+    appendLines(Memo1, header);
 }
 
 QString TForm1::CashierLine() const

@@ -49,6 +49,7 @@ private:
     std::vector<ProductRecord> FindRecords(const QString &code) const;
     long double NewSubtotal(const QString &price) const;
     void ShowRecord(const ProductRecord &record);
+    void ShowChargedItemsPicture(const QString &path);
     void RejectUnknownCode(const QString &code);
     void KeepCodeForNextScan();
     void EmptyCodeField();

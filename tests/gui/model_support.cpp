@@ -631,10 +631,9 @@ bool CheckoutModel::lookUp()
                              QStringLiteral(" Kč"));
     }
     state.subtotal = subtotal;
-    if (!loadPicture(state.picture, pictureFolder + cp1250ToUnicode(last.picture))) {
-        keepCodeForNextScan();
-        return false;
-    }
+    // charged: a picture that fails leaves an empty pane and no code to scan again
+    if (!loadPicture(state.picture, pictureFolder + cp1250ToUnicode(last.picture)))
+        state.picture = QImage().size();
     state.code.clear();
     state.codeSelected = false;
     state.watching = true;

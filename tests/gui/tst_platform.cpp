@@ -435,6 +435,13 @@ void PlatformTest::receiptKeepsEmptyLines()
     QCOMPARE(receipt(), QStringList());
     appendLine(Form1->Memo1, QStringLiteral("B"));
     QCOMPARE(receipt(), QStringList({"B"}));
+    // many lines at once, as the header's, the same as one by one
+    removeAllLines(Form1->Memo1);
+    appendLines(Form1->Memo1, {});
+    QCOMPARE(receipt(), QStringList());
+    appendLines(Form1->Memo1, {"", "C", ""});
+    appendLines(Form1->Memo1, {"", "D"});
+    QCOMPARE(receipt(), QStringList({"", "C", "", "", "D"}));
 }
 
 void PlatformTest::receiptWrapsAndKeepsNewestLineInView()

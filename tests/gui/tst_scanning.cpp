@@ -69,7 +69,7 @@ private slots:
     void unknownCodeSoundsReportsAndEmptiesField();
     void failedLookup_data();
     void failedLookup();
-    void pictureFailureKeepsSubtotalAndPane();
+    void pictureFailureAfterChargeLeavesNoCodeToScanAgain();
     void pictureNamedAsOnWindowsIsShown_data();
     void pictureNamedAsOnWindowsIsShown();
     void codeFieldKeepsFocusAgainstMouseClicks();
@@ -284,25 +284,33 @@ void ScanningTest::failedLookup()
     QVERIFY(Form1->Timer1->isEnabled());
 }
 
-void ScanningTest::pictureFailureKeepsSubtotalAndPane()
+// A picture that fails after its item has been charged: the item stays charged, the field is
+// emptied and watched as after any charged item, so that nothing invites a second scan of it, and
+// the pane shows no picture rather than the one of the item before; the box says why.
+void ScanningTest::pictureFailureAfterChargeLeavesNoCodeToScanAgain()
 {
     Checkout checkout;
-    writeProducts(checkout.data, {"111111111", "Pivo", "18,90", "chybi.bmp", "222222222", "Víno",
-                                  "99", "vino.png"});
+    writeProducts(checkout.data,
+                  {"111111111", "Pivo", "18,90", "chybi.bmp", "222222222", "Víno", "99", "vino.png",
+                   rollCode, "Rohlík tukový", "2,90", "rohlik.bmp"});
     signIn();
     watchLookupTimerAtReports();
+    scan(rollCode);
     scan(QStringLiteral("111111111"));
-    scan(QStringLiteral("222222222")); // the field has changed, so the watch runs again
+    QCOMPARE(Form1->Edit1->text(), QString());
+    QVERIFY(Form1->Image1->picture().isNull());
+    scan(QStringLiteral("222222222"));
     QCOMPARE(recorded().reports.size(), 2);
     QVERIFY2(recorded().reports[0].contains(u"obrazky/chybi.bmp"),
              qPrintable(recorded().reports[0]));
     QCOMPARE(recorded().reports[1], QStringLiteral("Unknown picture file extension (.png)"));
     QCOMPARE(lookupRunningAtReports, QList<bool>({false, false}));
-    QCOMPARE(receipt().mid(receipt().size() - 2), QStringList({"Pivo = 18,90 Kč", "Víno = 99 Kč"}));
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("117,9"));
-    QCOMPARE(Form1->Image1->picture().size(), logoSize);
-    QCOMPARE(Form1->Edit1->selectedText(), QStringLiteral("222222222"));
-    QVERIFY(!Form1->Timer1->isEnabled());
+    QCOMPARE(receipt().mid(receipt().size() - 3),
+             QStringList({"Rohlík tukový = 2,90 Kč", "Pivo = 18,90 Kč", "Víno = 99 Kč"}));
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("120,8"));
+    QVERIFY(Form1->Image1->picture().isNull());
+    QCOMPARE(Form1->Edit1->text(), QString());
+    QVERIFY(Form1->Timer1->isEnabled());
 }
 
 // The owner names the pictures on Windows, where letter case does not matter and a backslash
