@@ -267,6 +267,7 @@ private slots:
     void init() { setErrorReporter(makeMessageBoxReporter()); }
     void scriptGivesItsInputInOrder_data();
     void scriptGivesItsInputInOrder();
+    void pointerShowsBusyWhileInputWaits();
     void inputMayComeBeforeTheButtonsAndTheirHandlers();
 };
 
@@ -344,6 +345,28 @@ void ScanInputTest::scriptGivesItsInputInOrder()
     QCOMPARE(window.log.join(" / "), log.join(" / "));
     QCOMPARE(window.field->text(), field);
     QCOMPARE(window.focusWidget(), window.field);
+}
+
+// While a code is looked up and what came meanwhile waits, the pointer shows the till is busy;
+// once everything has gone in, it is the pointer again.
+void ScanInputTest::pointerShowsBusyWhileInputWaits()
+{
+    BareWindow window;
+    QList<bool> busyDuringLookups;
+    window.duringNextLookup = [&] {
+        busyDuringLookups.append(QApplication::overrideCursor() != nullptr);
+        QTest::keyClicks(window.field, QStringLiteral("123456789"));
+        QTest::keyClick(window.field, Qt::Key_Return);
+        window.duringNextLookup = [&] {
+            busyDuringLookups.append(QApplication::overrideCursor() != nullptr);
+        };
+    };
+    QTest::keyClicks(window.field, QStringLiteral("8594001021007"));
+    QTest::keyClick(window.field, Qt::Key_Return);
+    QTRY_COMPARE(window.log.size(), 2);
+
+    QCOMPARE(busyDuringLookups, QList<bool>({true, true}));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 // A window may make its input at any point of its set-up: a button made after it, whose handler
