@@ -27,6 +27,14 @@ PicturePane::~PicturePane() = default;
 
 void PicturePane::loadFromFile(const QString &name)
 {
+    // The program's own pictures are its resources, never files: a resource name looked up in the
+    // data folder is a name a share's client may answer with an error, and fail what follows too.
+    if (name.startsWith(u":/")) {
+        picture_ = loadPicture(name);
+        *loaded_ = {};
+        update();
+        return;
+    }
     // The owner writes the names on Windows: a file is found as it is found there.
     const QString path = resolveFileName(name);
     // The state is taken before reading, so a change during the read shows at the next load.

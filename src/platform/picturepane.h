@@ -18,7 +18,8 @@ public:
     // Loads a picture file, its kind chosen by the extension, the file found by resolveFileName
     // (letter case aside, a backslash a folder separator). On success the new picture
     // replaces the old one; on failure (DataError) the pane keeps what it shows. Loading again
-    // the file that was loaded last, unchanged since, neither decodes nor repaints.
+    // the file that was loaded last, unchanged since, neither decodes nor repaints. A name of the
+    // program's resources (":/…") is loaded from them alone, without a look at the file system.
     void loadFromFile(const QString &name);
     // The pane shows no picture.
     void clear();
