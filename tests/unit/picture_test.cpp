@@ -4,12 +4,15 @@
 #include "datafiles/picturesize.h"
 #include "errortext.h"
 #include "fixtures.h"
+#include "notregular.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -124,6 +127,7 @@ TEST_F(LoadPicture, ChoosesTheDecoderWhateverTheCaseOfTheExtension)
     }
 }
 
+// A FIFO or a device would be read without an end; each is refused before its first read.
 TEST_F(LoadPicture, OpenFailureNamesTheFullPathAndTheReason)
 {
     ASSERT_TRUE(QDir().mkpath("obrazky/slozka.bmp"));
@@ -136,11 +140,19 @@ TEST_F(LoadPicture, OpenFailureNamesTheFullPathAndTheReason)
         {"obrazky/../obrazky/chybi.jpg", "No such file or directory"},
         {"obrazky/slozka.bmp", "Is a directory"},
     };
+    const auto expected = [&](const QString &path, const char *reason) {
+        return QStringLiteral("Cannot open file \"%1/%2\". %3")
+            .arg(here, path, QString::fromUtf8(reason))
+            .toStdString();
+    };
     for (const auto &c : cases) {
         const QString path = QString::fromUtf8(c.path);
-        const QString expected = QStringLiteral("Cannot open file \"%1/%2\". %3")
-                                     .arg(here, path, QString::fromUtf8(c.reason));
-        EXPECT_EQ(failureOf(path), expected.toStdString());
+        EXPECT_EQ(failureOf(path), expected(path, c.reason));
+    }
+    for (const NotRegularFile &file : notRegularFiles) {
+        const QString path = QStringLiteral("obrazky/%1.jpg").arg(QString::fromUtf8(file.name));
+        ASSERT_TRUE(make(file, path.toStdString())) << file.name;
+        EXPECT_EQ(failureOf(path), expected(path, "Not a regular file")) << file.name;
     }
     const QString absolute = here + "/obrazky/chybi.jpeg";
     EXPECT_EQ(failureOf(absolute),
