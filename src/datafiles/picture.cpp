@@ -5,11 +5,13 @@
 #include "datafiles/gdi/metafile.h"
 #include "datafiles/ico.h"
 #include "datafiles/jpeg.h"
+#include "datafiles/picturesize.h"
 #include "datafiles/regularfile.h"
 #include "datafiles/stillfile.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -32,14 +34,24 @@ Decoder decoderFor(const QString &extension)
     return nullptr;
 }
 
-// The whole file, which may have grown since it was opened.
-QByteArray readWholeFile(const RegularFile &file)
+DataError tooLarge(const QString &path)
+{
+    return DataError(QStringLiteral("The picture file \"%1\" is too large (more than %2 bytes)")
+                         .arg(fullPath(path), QString::number(largestPictureFileSize)));
+}
+
+// The whole file, which may have grown since it was opened: a read past the largest size refuses
+// it as the size at open would have.
+QByteArray readWholeFile(const QString &path, const RegularFile &file)
 {
     QByteArray bytes(qsizetype(file.sizeAtOpen()) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(filled * 2);
+        if (filled == bytes.size()) {
+            if (filled > largestPictureFileSize)
+                throw tooLarge(path);
+            bytes.resize(std::min(filled * 2, qsizetype(largestPictureFileSize) + 1));
+        }
         const std::size_t count =
             file.read(bytes.data() + filled, std::size_t(bytes.size() - filled));
         if (count == 0)
@@ -65,10 +77,12 @@ QImage decodeResource(const QString &path, Decoder decode)
 std::optional<QImage> decodeIfStill(const QString &path, Decoder decode)
 {
     const RegularFile file(QFile::encodeName(path).toStdString());
+    if (file.sizeAtOpen() > largestPictureFileSize)
+        throw tooLarge(path);
     const int fd = file.descriptor();
     const FileState before = fileStateOf(fd);
     try {
-        QImage picture = decode(readWholeFile(file));
+        QImage picture = decode(readWholeFile(path, file));
         if (stoodStill(fd, before, false))
             return picture;
     } catch (const DataError &) {

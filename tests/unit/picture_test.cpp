@@ -5,8 +5,10 @@
 #include "errortext.h"
 #include "fixtures.h"
 #include "notregular.h"
+#include "peakmemory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -159,6 +161,59 @@ TEST_F(LoadPicture, OpenFailureNamesTheFullPathAndTheReason)
               QStringLiteral("Cannot open file \"%1\". No such file or directory")
                   .arg(absolute)
                   .toStdString());
+}
+
+// A picture followed by zeros up to `size` bytes, which take no room on the disk.
+void writePaddedPicture(const QString &path, qint64 size)
+{
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"), path));
+    ASSERT_TRUE(QFile::resize(path, size));
+}
+
+// A file larger than any picture needs is refused by its size: it costs neither memory nor time,
+// however large it is.
+TEST_F(LoadPicture, RefusesAFileLargerThanAnyPictureBeforeReadingIt)
+{
+    const QString path = QStringLiteral("obrazky/velky.jpg");
+    const std::string expected =
+        QStringLiteral("The picture file \"%1/%2\" is too large (more than %3 bytes)")
+            .arg(QDir::currentPath(), path, QString::number(largestPictureFileSize))
+            .toStdString();
+    for (const qint64 size : {largestPictureFileSize + 1, qint64(2) << 30}) {
+        writePaddedPicture(path, size);
+        const std::int64_t peakBefore = peakResidentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(failureOf(path), expected) << size;
+        RecordProperty("refusal_ms_at_" + std::to_string(size), int(timer.elapsed()));
+        EXPECT_LT(peakResidentBytes() - peakBefore, std::int64_t(16) << 20) << size;
+    }
+    // A file of the largest size is read and decoded; what follows the picture is not looked at.
+    writePaddedPicture(path, largestPictureFileSize);
+    EXPECT_EQ(loadPicture(path).size(), QSize(33, 17));
+}
+
+// An uncompressed 32-bit bitmap of the largest picture is the largest file a picture needs.
+TEST_F(LoadPicture, LoadsTheLargestBitmap)
+{
+    const qint64 width = 10000, height = 2500;
+    QByteArray file(54 + width * height * 4, '\0');
+    const auto put = [&](qsizetype at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + i] = char(value >> (8 * i));
+    };
+    put(0, 0x4d42, 2); // "BM"
+    put(2, quint32(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4); // the information header
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, 32, 2);
+    ASSERT_LE(file.size(), largestPictureFileSize);
+    write("obrazky/plakat.bmp", file);
+    EXPECT_EQ(loadPicture("obrazky/plakat.bmp").size(), QSize(width, height));
 }
 
 TEST_F(LoadPicture, DecodeFailureGivesTheDecodersText)
