@@ -18,7 +18,12 @@ public:
 };
 
 // The system's reason for `error` (an errno value) in English, whatever the user's language.
+inline QString systemReason(int error)
+{
+    return QString::fromUtf8(strerror_l(error, cLocale()));
+}
+
 inline DataError systemError(int error)
 {
-    return DataError(strerror_l(error, cLocale()));
+    return DataError(systemReason(error));
 }

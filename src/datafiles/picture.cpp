@@ -5,12 +5,13 @@
 #include "datafiles/gdi/metafile.h"
 #include "datafiles/ico.h"
 #include "datafiles/jpeg.h"
+#include "datafiles/picturesize.h"
+#include "datafiles/regularfile.h"
 #include "datafiles/stillfile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -33,58 +34,59 @@ Decoder decoderFor(const QString &extension)
     return nullptr;
 }
 
-// The path as the open-error text shows it: relative paths are put after the working directory
-// as they stand, without resolving "." or "..".
-QString fullPath(const QString &path)
+DataError tooLarge(const QString &path)
 {
-    const QString workingDirectory = QDir::currentPath();
-    // With the working directory gone there is no full path: the path names the file as given.
-    if (path.startsWith(u':') || QDir::isAbsolutePath(path) || workingDirectory.isEmpty())
-        return path;
-    return workingDirectory + u'/' + path;
+    return DataError(QStringLiteral("The picture file \"%1\" is too large (more than %2 bytes)")
+                         .arg(fullPath(path), QString::number(largestPictureFileSize)));
 }
 
-// Qt words the refusal to open a directory in its own way; the text names the system's reason.
-QString openFailureReason(const QFile &file)
+// The whole file, which may have grown since it was opened: a read past the largest size refuses
+// it as the size at open would have.
+QByteArray readWholeFile(const QString &path, const RegularFile &file)
 {
-    return QFileInfo(file.fileName()).isDir() ? QStringLiteral("Is a directory")
-                                              : file.errorString();
-}
-
-void openForReading(QFile &file)
-{
-    if (!file.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("Cannot open file \"%1\". %2")
-                            .arg(fullPath(file.fileName()), openFailureReason(file)));
-}
-
-QByteArray readWholeFile(QFile &file)
-{
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw DataError(QStringLiteral("Cannot read file \"%1\". %2")
-                            .arg(fullPath(file.fileName()), file.errorString()));
+    QByteArray bytes(qsizetype(file.sizeAtOpen()) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > largestPictureFileSize)
+                throw tooLarge(path);
+            bytes.resize(std::min(filled * 2, qsizetype(largestPictureFileSize) + 1));
+        }
+        const std::size_t count =
+            file.read(bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (count == 0)
+            break;
+        filled += qsizetype(count);
+    }
+    bytes.truncate(filled);
     return bytes;
 }
 
-// One read and decoding of the file, whose result counts only when the file stood still: a
-// picture being saved may decode to half a picture, or fail to decode at all. A resource is built
-// into the program and never changes.
-std::optional<QImage> decodeIfStill(const QString &path, Decoder decode)
+// A resource is built into the program: it never changes, and the program's own pictures are
+// small.
+QImage decodeResource(const QString &path, Decoder decode)
 {
     QFile file(path);
-    openForReading(file);
-    const int fd = file.handle();
-    const std::optional<FileState> before = fd >= 0 ? std::optional(fileStateOf(fd)) : std::nullopt;
-    const auto stillSinceOpened = [&](bool mayBeCut) {
-        return !before || stoodStill(fd, *before, mayBeCut);
-    };
+    if (!file.open(QIODevice::ReadOnly))
+        throw openFailure(path, file.errorString());
+    return decode(file.readAll());
+}
+
+// One read and decoding of the file, whose result counts only when the file stood still: a
+// picture being saved may decode to half a picture, or fail to decode at all.
+std::optional<QImage> decodeIfStill(const QString &path, Decoder decode)
+{
+    const RegularFile file(QFile::encodeName(path).toStdString());
+    if (file.sizeAtOpen() > largestPictureFileSize)
+        throw tooLarge(path);
+    const int fd = file.descriptor();
+    const FileState before = fileStateOf(fd);
     try {
-        QImage picture = decode(readWholeFile(file));
-        if (stillSinceOpened(false))
+        QImage picture = decode(readWholeFile(path, file));
+        if (stoodStill(fd, before, false))
             return picture;
     } catch (const DataError &) {
-        if (stillSinceOpened(true))
+        if (stoodStill(fd, before, true))
             throw;
     }
     return std::nullopt;
@@ -107,6 +109,8 @@ QImage loadPicture(const QString &path)
     const Decoder decode = decoderFor(extension);
     if (!decode)
         throw DataError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    if (path.startsWith(u':'))
+        return decodeResource(path, decode);
     return readWhileStill([&] { return decodeIfStill(path, decode); },
                           [&] { return fileBeingSavedText(QStringLiteral("Obrázek"), path); });
 }

@@ -16,6 +16,16 @@
 inline constexpr qint64 largestPictureSide = 10000;
 inline constexpr qint64 largestPicturePixels = 25'000'000;
 
+// The largest picture file read, refused by its size before it is read. The largest file that a
+// picture within the limits above needs is an uncompressed 32-bit bitmap of 25 million pixels:
+// 100 MB of rows behind headers of under 200 bytes; a metafile that carries such a bitmap adds a
+// record's hundred bytes. Every other kind holds as many pixels in fewer bytes: a JPEG at the
+// highest quality takes one to three bytes a pixel for a photo (noise, which no shop shows, about
+// four), an icon's images are bitmaps of at most 256 x 256 pixels or compressed PNG streams. The
+// rest up to 128 MiB is room for what a camera puts before its JPEG. A larger file, such as a
+// picture followed by zeros, costs neither memory nor time.
+inline constexpr qint64 largestPictureFileSize = qint64(128) << 20;
+
 // Throws DataError when a picture of this size exceeds the limits above.
 inline void checkPictureSize(qint64 width, qint64 height)
 {

@@ -1,10 +1,7 @@
 #include "datafiles/textfile.h"
 
-#include "datafiles/error.h"
 #include "datafiles/linesearch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,20 +21,10 @@ bool isLineEnd(char c)
 
 } // namespace
 
-TextFile::TextFile(const std::string &path, std::size_t bufferSize)
+TextFile::TextFile(const std::string &path, std::size_t bufferSize) : file_(path, "File not found")
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw errno == ENOENT ? DataError("File not found") : systemError(errno);
-    struct stat info {};
-    const int statError = ::fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (statError != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        throw systemError(statError);
-    }
     // A small file needs no large buffer; the size is only a hint, as the file may still grow.
-    const std::size_t fileHint = std::max<std::size_t>(std::size_t(info.st_size) + 1, 4096);
+    const std::size_t fileHint = std::max<std::size_t>(std::size_t(file_.sizeAtOpen()) + 1, 4096);
     buffer_.resize(std::max<std::size_t>(std::min(bufferSize, fileHint), 1));
 }
 
@@ -48,9 +35,7 @@ TextFile::~TextFile()
 
 void TextFile::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    file_.close();
     buffer_ = {};
     begin_ = end_ = 0;
     eof_ = true;
@@ -59,8 +44,8 @@ void TextFile::close()
 
 void TextFile::startAt(std::uint64_t offset)
 {
-    if (::lseek(fd_, off_t(offset), SEEK_SET) < 0)
-        throw systemError(errno);
+    if (::lseek(file_.descriptor(), off_t(offset), SEEK_SET) < 0)
+        file_.failRead(errno);
 }
 
 // Moves the unread bytes to the front of the buffer, growing it when they fill it, and reads more
@@ -77,16 +62,11 @@ bool TextFile::fill()
     }
     if (end_ == buffer_.size())
         buffer_.resize(buffer_.size() * 2);
-    ssize_t count;
-    do
-        count = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    while (count < 0 && errno == EINTR);
-    if (count < 0)
-        throw systemError(errno);
+    const std::size_t count = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     char *fresh = buffer_.data() + end_;
-    end_ += std::size_t(count);
+    end_ += count;
     // Cutting the text at its Ctrl-Z here lets every reader treat the buffer's end as the text's.
-    if (void *stop = std::memchr(fresh, endOfText, std::size_t(count))) {
+    if (void *stop = std::memchr(fresh, endOfText, count)) {
         end_ = std::size_t(static_cast<char *>(stop) - buffer_.data());
         eof_ = true;
         endsWithLineEnd_ = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datafiles/regularfile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,8 +25,9 @@ public:
     static constexpr std::size_t defaultBufferSize = std::size_t(256) << 10;
 
     // Opens the file for reading. Throws DataError: "File not found" for a missing file,
-    // otherwise the system's reason ("Permission denied", "Is a directory"). `bufferSize` is how
-    // much one read asks for at most; tests make it small to force refills.
+    // otherwise as RegularFile does, naming the file ("Cannot open file \"<full path>\".
+    // Permission denied"), so a FIFO or a device is refused before it is read. `bufferSize` is
+    // how much one read asks for at most; tests make it small to force refills.
     explicit TextFile(const std::string &path, std::size_t bufferSize = defaultBufferSize);
     ~TextFile();
     TextFile(const TextFile &) = delete;
@@ -34,8 +37,9 @@ public:
     // before the first read only. A reader of one part of a large file starts where it begins.
     void startAt(std::uint64_t offset);
 
-    // True when no byte of the text is left. Reading errors throw DataError with the system's
-    // reason, here and in the readers below.
+    // True when no byte of the text is left. Reading errors throw DataError naming the file with
+    // the system's reason ("Cannot read file \"<full path>\". Input/output error"), here and in
+    // the readers below.
     bool atEnd();
     std::string readLine();
 
@@ -60,7 +64,7 @@ public:
     bool endsWithLineEnd() const { return endsWithLineEnd_; }
 
     // The open file, for asking the system about it (fstat).
-    int descriptor() const { return fd_; }
+    int descriptor() const { return file_.descriptor(); }
 
     // Releases the file; afterwards the file is at its end.
     void close();
@@ -73,7 +77,7 @@ private:
 
     void startCut();
 
-    int fd_ = -1;
+    RegularFile file_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;        // first unread byte in buffer_
     std::size_t end_ = 0;          // one past the last byte of text in buffer_

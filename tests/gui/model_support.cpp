@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPalette>
@@ -173,10 +174,13 @@ std::vector<Record> findRecords(const std::vector<std::string> &lines, const std
     return records;
 }
 
-ExpectedReport openFailure(const ModelFile &file)
+// The till runs in its data folder, and a report names the file by its full path.
+ExpectedReport openFailure(const ModelFile &file, const std::string &name)
 {
-    return {file.kind == ModelFile::Kind::Missing ? QStringLiteral("File not found")
-                                                  : QStringLiteral("Is a directory"),
+    return {file.kind == ModelFile::Kind::Missing
+                ? QStringLiteral("File not found")
+                : QStringLiteral("Cannot open file \"%1/%2\". Is a directory")
+                      .arg(QDir::currentPath(), QString::fromStdString(name)),
             ExpectedReport::Match::Exact};
 }
 
@@ -597,7 +601,7 @@ bool CheckoutModel::lookUp()
     state.lookupPending = false;
     const ModelFile &list = files[productListFile];
     if (list.kind != ModelFile::Kind::Bytes) {
-        report(openFailure(list));
+        report(openFailure(list, productListFile));
         keepCodeForNextScan();
         return false;
     }
@@ -664,7 +668,7 @@ bool CheckoutModel::fillReceiptHeader()
     state.receipt.clear();
     const ModelFile &header = files[headerTemplateFile];
     if (header.kind != ModelFile::Kind::Bytes) {
-        report(openFailure(header));
+        report(openFailure(header, headerTemplateFile));
         return false;
     }
     for (const std::string &line : plainLines(header.bytes)) {

@@ -237,6 +237,28 @@ TEST(EmfDecode, ShowsNoBitmapWhoseColoursArePaletteIndices)
     }
 }
 
+// A pattern brush of the largest picture's size from a record of a few dozen bytes: its bitmap is
+// run-length coded and ends at once.
+std::vector<quint32> largestPatternBrush(quint32 slot)
+{
+    const quint32 rle8 = 1;
+    // The slot, colours as such, where the bitmap's header and rows are; the header, one colour,
+    // and the rows' end.
+    return {94,   slot, 0, 32, 44, 76, 4,    40,    10000, 2500, 1 | (8 << 16),
+            rle8, 2,    0, 0,  1,  0,  0xff, 0x0100};
+}
+
+// Patterns are kept while the file plays, a deleted one too if it is selected, so all of them
+// together may hold no more pixels than one largest picture.
+TEST(EmfDecode, RefusesPatternBrushesOfMorePixelsThanThePicturesLimit)
+{
+    EXPECT_EQ(decodeEmf(emfOf({largestPatternBrush(1)})).size(), QSize(100, 100));
+    const std::vector<std::vector<quint32>> twoSelectedAndDeleted = {
+        largestPatternBrush(1), {37, 1}, {40, 1}, largestPatternBrush(1)};
+    EXPECT_EQ(dataErrorOf([&] { decodeEmf(emfOf(twoSelectedAndDeleted)); }),
+              "Metafile's pattern brushes hold more than 25000000 pixels");
+}
+
 TEST(EmfDecode, RefusesMoreSavedStatesThanAnyDrawingNeeds)
 {
     const std::vector<std::vector<quint32>> saves(20000, std::vector<quint32>{33});

@@ -4,12 +4,17 @@
 #include "datafiles/picturesize.h"
 #include "errortext.h"
 #include "fixtures.h"
+#include "notregular.h"
+#include "peakmemory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -124,6 +129,7 @@ TEST_F(LoadPicture, ChoosesTheDecoderWhateverTheCaseOfTheExtension)
     }
 }
 
+// A FIFO or a device would be read without an end; each is refused before its first read.
 TEST_F(LoadPicture, OpenFailureNamesTheFullPathAndTheReason)
 {
     ASSERT_TRUE(QDir().mkpath("obrazky/slozka.bmp"));
@@ -136,17 +142,78 @@ TEST_F(LoadPicture, OpenFailureNamesTheFullPathAndTheReason)
         {"obrazky/../obrazky/chybi.jpg", "No such file or directory"},
         {"obrazky/slozka.bmp", "Is a directory"},
     };
+    const auto expected = [&](const QString &path, const char *reason) {
+        return QStringLiteral("Cannot open file \"%1/%2\". %3")
+            .arg(here, path, QString::fromUtf8(reason))
+            .toStdString();
+    };
     for (const auto &c : cases) {
         const QString path = QString::fromUtf8(c.path);
-        const QString expected = QStringLiteral("Cannot open file \"%1/%2\". %3")
-                                     .arg(here, path, QString::fromUtf8(c.reason));
-        EXPECT_EQ(failureOf(path), expected.toStdString());
+        EXPECT_EQ(failureOf(path), expected(path, c.reason));
+    }
+    for (const NotRegularFile &file : notRegularFiles) {
+        const QString path = QStringLiteral("obrazky/%1.jpg").arg(QString::fromUtf8(file.name));
+        ASSERT_TRUE(make(file, path.toStdString())) << file.name;
+        EXPECT_EQ(failureOf(path), expected(path, "Not a regular file")) << file.name;
     }
     const QString absolute = here + "/obrazky/chybi.jpeg";
     EXPECT_EQ(failureOf(absolute),
               QStringLiteral("Cannot open file \"%1\". No such file or directory")
                   .arg(absolute)
                   .toStdString());
+}
+
+// A picture followed by zeros up to `size` bytes, which take no room on the disk.
+void writePaddedPicture(const QString &path, qint64 size)
+{
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"), path));
+    ASSERT_TRUE(QFile::resize(path, size));
+}
+
+// A file larger than any picture needs is refused by its size: it costs neither memory nor time,
+// however large it is.
+TEST_F(LoadPicture, RefusesAFileLargerThanAnyPictureBeforeReadingIt)
+{
+    const QString path = QStringLiteral("obrazky/velky.jpg");
+    const std::string expected =
+        QStringLiteral("The picture file \"%1/%2\" is too large (more than %3 bytes)")
+            .arg(QDir::currentPath(), path, QString::number(largestPictureFileSize))
+            .toStdString();
+    for (const qint64 size : {largestPictureFileSize + 1, qint64(2) << 30}) {
+        writePaddedPicture(path, size);
+        const std::int64_t peakBefore = peakResidentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(failureOf(path), expected) << size;
+        RecordProperty("refusal_ms_at_" + std::to_string(size), int(timer.elapsed()));
+        EXPECT_LT(peakResidentBytes() - peakBefore, std::int64_t(16) << 20) << size;
+    }
+    // A file of the largest size is read and decoded; what follows the picture is not looked at.
+    writePaddedPicture(path, largestPictureFileSize);
+    EXPECT_EQ(loadPicture(path).size(), QSize(33, 17));
+}
+
+// An uncompressed 32-bit bitmap of the largest picture is the largest file a picture needs.
+TEST_F(LoadPicture, LoadsTheLargestBitmap)
+{
+    const qint64 width = 10000, height = 2500;
+    QByteArray file(54 + width * height * 4, '\0');
+    const auto put = [&](qsizetype at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + i] = char(value >> (8 * i));
+    };
+    put(0, 0x4d42, 2); // "BM"
+    put(2, quint32(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4); // the information header
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, 32, 2);
+    ASSERT_LE(file.size(), largestPictureFileSize);
+    write("obrazky/plakat.bmp", file);
+    EXPECT_EQ(loadPicture("obrazky/plakat.bmp").size(), QSize(width, height));
 }
 
 TEST_F(LoadPicture, DecodeFailureGivesTheDecodersText)

@@ -1,6 +1,7 @@
 #include "datafiles/textfile.h"
 
 #include "errortext.h"
+#include "notregular.h"
 #include "tempfiles.h"
 
 #include <gtest/gtest.h>
@@ -159,29 +160,39 @@ TEST(TextFile, LinesHaveNoLengthLimit)
     }
 }
 
-TEST(TextFile, OpenFailuresGiveTheSystemsReasonInEnglish)
+// Every failure names the file but a missing one, which the cashier knows as "File not found".
+TEST(TextFile, OpenFailuresNameTheFileWithTheSystemsReasonInEnglish)
 {
     // The toolkit switches the C library to the user's language; the texts must not follow it.
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "");
     TempFiles files;
     const std::string plain = files.write("plain.txt", "a\n");
+    const auto refusal = [](const std::string &path, const char *reason) {
+        return "Cannot open file \"" + path + "\". " + reason;
+    };
     EXPECT_EQ(errorOf(files.path("missing.txt")), "File not found");
     EXPECT_EQ(errorOf(""), "File not found");
-    EXPECT_EQ(errorOf(files.path("")), "Is a directory");
-    EXPECT_EQ(errorOf(plain + "/inside.txt"), "Not a directory");
+    EXPECT_EQ(errorOf(files.path("")), refusal(files.path(""), "Is a directory"));
+    EXPECT_EQ(errorOf(plain + "/inside.txt"), refusal(plain + "/inside.txt", "Not a directory"));
     if (geteuid() != 0) {
         std::filesystem::permissions(plain, std::filesystem::perms::none);
-        EXPECT_EQ(errorOf(plain), "Permission denied");
+        EXPECT_EQ(errorOf(plain), refusal(plain, "Permission denied"));
+    }
+    for (const NotRegularFile &file : notRegularFiles) {
+        const std::string path = files.path(std::string(file.name) + ".txt");
+        ASSERT_TRUE(make(file, path)) << file.name;
+        EXPECT_EQ(errorOf(path), refusal(path, "Not a regular file")) << file.name;
     }
     std::setlocale(LC_ALL, previous.c_str());
 }
 
-TEST(TextFile, ReadFailuresGiveTheSystemsReason)
+TEST(TextFile, ReadFailuresNameTheFileWithTheSystemsReason)
 {
     // The process's own memory opens, but reading at address 0 fails.
     TextFile file("/proc/self/mem");
-    EXPECT_EQ(dataErrorOf([&] { file.atEnd(); }), "Input/output error");
+    EXPECT_EQ(dataErrorOf([&] { file.atEnd(); }),
+              "Cannot read file \"/proc/self/mem\". Input/output error");
 }
 
 // What skipPastLine must equal, step by step.

@@ -2,6 +2,7 @@
 #include "datafiles/gdi/charset.h"
 #include "datafiles/gdi/metafile.h"
 #include "metafile_support.h"
+#include "peakmemory.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,32 @@ TEST(WmfDecode, RefusesDamagedFilesWithTheirReason)
         d.apply(bad);
         EXPECT_EQ(dataErrorOf([&] { decodeWmf(bad); }), d.text);
     }
+}
+
+// A file of the given records behind the headers of a picture of 100 x 100 pixels, and its end.
+QByteArray wmfOf(const QByteArray &records)
+{
+    QByteArray bytes(22 + 18, '\0');
+    putWord(bytes, 0, 0xCDD7); // the placeable header's key
+    putWord(bytes, 2, 0x9AC6);
+    putWord(bytes, 10, 100);
+    putWord(bytes, 12, 100);
+    putWord(bytes, 14, 96); // units per inch
+    putWord(bytes, 22, 1);  // the header: in memory, of 9 words
+    putWord(bytes, 24, 9);
+    putWord(bytes, 26, 0x300);
+    return bytes + records + QByteArray("\x03\0\0\0\0\0", 6);
+}
+
+// The records are walked, not listed: a list of 16 million records of 6 bytes each would take
+// several times the file's 96 MB.
+TEST(WmfDecode, PlaysAFileOfManySmallRecordsInLittleMoreThanItsOwnMemory)
+{
+    const QByteArray nothingDrawn("\x03\0\0\0\x01\0", 6); // a record of no function known
+    const QByteArray bytes = wmfOf(nothingDrawn.repeated(16'000'000));
+    const std::int64_t peakBefore = peakResidentBytes();
+    EXPECT_EQ(decodeWmf(bytes).size(), QSize(100, 100));
+    EXPECT_LT(peakResidentBytes() - peakBefore, std::int64_t(16) << 20);
 }
 
 } // namespace

@@ -107,13 +107,19 @@ struct Layout {
     QSizeF devicePixels; // the reference device
     QSizeF deviceMillimetres;
     quint16 handleCount = 0;
-    std::vector<Record> records; // every record after the header and before the end record
+    // The file, and where its records start. Every record up to the end record has been checked
+    // against the file's end; they are walked again to be played rather than listed, as a list of
+    // records of a few bytes each would take several times the file's memory.
+    QByteArrayView bytes;
+    qint64 recordsAt = 0;
 };
 
-// The records from `at` on, each checked against the file's end, up to the end record.
-std::vector<Record> readRecords(const Record &file, qint64 at)
+// Calls `visit` with each record from `at` on, up to the end record, checking each against the
+// file's end before it is visited.
+template <typename Visit>
+void forEachRecord(QByteArrayView bytes, qint64 at, Visit visit)
 {
-    std::vector<Record> records;
+    const Record file(bytes, 0, fileKind);
     for (;;) {
         if (at == file.size())
             throw DataError("Enhanced metafile ends without its end record");
@@ -129,13 +135,13 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
             throw DataError(
                 QStringLiteral("Enhanced metafile record at offset %1 overruns the file").arg(at));
         if (file.u32(at) == EndOfFile)
-            return records;
-        records.emplace_back(file.bytes(at, size), at, fileKind);
+            return;
+        visit(Record(file.bytes(at, size), at, fileKind));
         at += size;
     }
 }
 
-// The header and the place of every record, each checked against the file's end, before
+// The header and where the records start, each record checked against the file's end before
 // anything is allocated for the picture.
 Layout readLayout(const QByteArray &bytes)
 {
@@ -169,7 +175,9 @@ Layout readLayout(const QByteArray &bytes)
     layout.deviceMillimetres = QSizeF(file.i32(80), file.i32(84));
     if (headerSize >= 108 && file.i32(100) > 0 && file.i32(104) > 0)
         layout.deviceMillimetres = QSizeF(file.i32(100) / 1000.0, file.i32(104) / 1000.0);
-    layout.records = readRecords(file, headerSize);
+    layout.bytes = bytes;
+    layout.recordsAt = headerSize;
+    forEachRecord(layout.bytes, layout.recordsAt, [](const Record &) {});
     return layout;
 }
 
@@ -540,7 +548,6 @@ QImage decodeEmf(const QByteArray &bytes)
 
     Player player(picture, deviceToPicture, pixelsPerMm);
     EmfPlayer emf(player, layout.handleCount);
-    for (const Record &record : layout.records)
-        emf.play(record);
+    forEachRecord(layout.bytes, layout.recordsAt, [&](const Record &record) { emf.play(record); });
     return picture;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "datafiles/error.h"
 #include "datafiles/gdi/constants.h"
+#include "datafiles/picturesize.h"
 
 #include <QColor>
 #include <QImage>
@@ -73,10 +75,12 @@ class ObjectTable {
 public:
     explicit ObjectTable(quint32 capacity) : capacity_(capacity) {}
 
+    // Throws DataError when the patterns of the brushes put in so far exceed the budget below.
     bool put(quint32 index, Object object)
     {
         if (index >= capacity_)
             return false;
+        countPattern(object);
         while (slots_.size() <= index) {
             empty_.insert(quint32(slots_.size()));
             slots_.emplace_back();
@@ -109,9 +113,25 @@ public:
     }
 
 private:
+    // A record of a few bytes can hold a pattern of the largest picture's size (a run-length
+    // bitmap that ends at once), and a brush deleted from the table may live on, selected or in
+    // a saved state. So every pattern put in counts until the file has played, and all of them
+    // together may hold as many pixels as one largest picture: patterns are small tiles.
+    void countPattern(const Object &object)
+    {
+        const auto *brush = std::get_if<Brush>(&object);
+        if (brush == nullptr)
+            return;
+        patternPixels_ += qint64(brush->pattern.width()) * brush->pattern.height();
+        if (patternPixels_ > largestPicturePixels)
+            throw DataError(QStringLiteral("Metafile's pattern brushes hold more than %1 pixels")
+                                .arg(largestPicturePixels));
+    }
+
     quint32 capacity_;
     std::vector<Object> slots_;
     std::set<quint32> empty_;
+    qint64 patternPixels_ = 0;
 };
 
 } // namespace gdi

@@ -775,6 +775,8 @@ void Player::bitmap(const QRectF &dest, const QImage &image, const QRectF &sourc
 {
     applyClip();
     const QTransform toPicture = logicalToPicture();
+    // The bitmap took a step a pixel to decode, however little of it shows.
+    work_ += double(image.width()) * image.height();
     spend(toPicture.mapRect(dest));
     if (image.isNull() || usesNoSource(rop)) {
         patternBlt(dest, rop);

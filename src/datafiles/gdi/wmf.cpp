@@ -77,13 +77,19 @@ enum Function : quint16 {
 struct Layout {
     std::optional<QRectF> placeableBounds;
     double unitsPerInch = 0;
-    std::vector<Record> records; // every record before the end record
+    // The file, and where its records start. Every record up to the end record has been checked
+    // against the file's end; they are walked again to be played rather than listed, as a list of
+    // records of a few bytes each would take several times the file's memory.
+    QByteArrayView bytes;
+    qint64 recordsAt = 0;
 };
 
-// The records from `at` on, each checked against the file's end, up to the end record.
-std::vector<Record> readRecords(const Record &file, qint64 at)
+// Calls `visit` with each record from `at` on, up to the end record, checking each against the
+// file's end before it is visited.
+template <typename Visit>
+void forEachRecord(QByteArrayView bytes, qint64 at, Visit visit)
 {
-    std::vector<Record> records;
+    const Record file(bytes, 0, fileKind);
     for (;;) {
         if (at == file.size())
             throw DataError("Metafile ends without its end record");
@@ -98,13 +104,13 @@ std::vector<Record> readRecords(const Record &file, qint64 at)
             throw DataError(
                 QStringLiteral("Metafile record at offset %1 overruns the file").arg(at));
         if (file.u16(at + 4) == EndOfFile)
-            return records;
-        records.emplace_back(file.bytes(at, size), at, fileKind);
+            return;
+        visit(Record(file.bytes(at, size), at, fileKind));
         at += size;
     }
 }
 
-// The file's headers and the place of every record, each checked against the file's end.
+// The file's headers and where its records start, each record checked against the file's end.
 Layout readLayout(const QByteArray &bytes)
 {
     const Record file(bytes, 0, fileKind);
@@ -125,7 +131,9 @@ Layout readLayout(const QByteArray &bytes)
     const quint16 type = file.u16(at);
     if ((type != 1 && type != 2) || file.u16(at + 2) != headerSize / 2)
         throw DataError("Not a Windows metafile");
-    layout.records = readRecords(file, at + headerSize);
+    layout.bytes = bytes;
+    layout.recordsAt = at + headerSize;
+    forEachRecord(layout.bytes, layout.recordsAt, [](const Record &) {});
     return layout;
 }
 
@@ -136,11 +144,11 @@ struct Window {
     std::optional<QSizeF> ext;
 };
 
-Window firstWindow(const std::vector<Record> &records)
+Window firstWindow(const Layout &layout)
 {
     Window window;
     bool modeSeen = false, orgSeen = false;
-    for (const Record &r : records) {
+    forEachRecord(layout.bytes, layout.recordsAt, [&](const Record &r) {
         const quint16 function = r.u16(4);
         if (function == SetMapModeRecord && !modeSeen) {
             window.mapMode = r.u16(6);
@@ -151,7 +159,7 @@ Window firstWindow(const std::vector<Record> &records)
         } else if (function == SetWindowExt && !window.ext) {
             window.ext = QSizeF(r.i16(8), r.i16(6));
         }
-    }
+    });
     return window;
 }
 
@@ -490,7 +498,7 @@ std::pair<Window, QSizeF> pictureWindow(const Layout &layout, double pixelsPerMm
         return {Window{MmAnisotropic, bounds.topLeft(), bounds.size()},
                 bounds.size() * (96 / layout.unitsPerInch)};
     }
-    const Window window = firstWindow(layout.records);
+    const Window window = firstWindow(layout);
     if (!window.ext)
         throw DataError("Metafile has neither a placeable header nor a window extent to size it");
     const double mm = millimetresPerUnit(window.mapMode);
@@ -514,7 +522,6 @@ QImage decodeWmf(const QByteArray &bytes)
     player.setWindowExt(*window.ext);
     player.setViewportExt(QSizeF(picture.size()));
     WmfPlayer wmf(player, layout.placeableBounds.has_value());
-    for (const Record &record : layout.records)
-        wmf.play(record);
+    forEachRecord(layout.bytes, layout.recordsAt, [&](const Record &record) { wmf.play(record); });
     return picture;
 }

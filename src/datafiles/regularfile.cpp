@@ -1,0 +1,116 @@
+#include "datafiles/regularfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+QString shownName(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// Opens without waiting: a FIFO opens at once even without a writer, and a terminal does not
+// become the process's own. Returns -1 with errno set when the system refuses.
+int openWithoutWaiting(const std::string &path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+// Why a file of this kind is not read as a regular file; empty when it is one. A directory keeps
+// the system's own word for it.
+QString refusalOf(const struct stat &info)
+{
+    if (S_ISDIR(info.st_mode))
+        return systemReason(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("Not a regular file");
+    return {};
+}
+
+// Reads of a regular file wait for the disk as usual, never for a writer. Returns false with
+// errno set when the system refuses.
+bool readBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+} // namespace
+
+QString fullPath(const QString &path)
+{
+    const QString workingDirectory = QDir::currentPath();
+    // With the working directory gone there is no full path: the path names the file as given.
+    if (path.startsWith(u':') || QDir::isAbsolutePath(path) || workingDirectory.isEmpty())
+        return path;
+    return workingDirectory + u'/' + path;
+}
+
+DataError openFailure(const QString &path, const QString &reason)
+{
+    return DataError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath(path), reason));
+}
+
+DataError readFailure(const QString &path, const QString &reason)
+{
+    return DataError(QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath(path), reason));
+}
+
+RegularFile::RegularFile(const std::string &path, const char *missingText) : path_(path)
+{
+    fd_ = openWithoutWaiting(path);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == ENOENT && missingText != nullptr)
+            throw DataError(missingText);
+        throw openFailure(shownName(path), systemReason(error));
+    }
+    struct stat info {};
+    const QString refusal = ::fstat(fd_, &info) != 0 ? systemReason(errno) : refusalOf(info);
+    if (!refusal.isEmpty())
+        refuseOpen(refusal);
+    if (!readBlocking(fd_))
+        refuseOpen(systemReason(errno));
+    sizeAtOpen_ = std::int64_t(info.st_size);
+}
+
+void RegularFile::refuseOpen(const QString &reason)
+{
+    close();
+    throw openFailure(shownName(path_), reason);
+}
+
+RegularFile::~RegularFile()
+{
+    close();
+}
+
+void RegularFile::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+std::size_t RegularFile::read(char *into, std::size_t size) const
+{
+    ssize_t count;
+    do
+        count = ::read(fd_, into, size);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        failRead(errno);
+    return std::size_t(count);
+}
+
+void RegularFile::failRead(int error) const
+{
+    throw readFailure(shownName(path_), systemReason(error));
+}
