@@ -6,6 +6,7 @@
 #include "datafiles/amount.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
+#include "datafiles/regionalsettings.h"
 #include "datafiles/textfile.h"
 
 #include <QDir>
@@ -58,6 +59,12 @@ void checkHeaderTemplate(const QString &folder, Findings &findings)
     }
 }
 
+// As the README's "The Czech regional settings" says it.
+const QString czechFormatsAdvice = QStringLiteral(
+    "České formáty: GNOME: Settings → Region & Language → Formats → Czechia; KDE: System "
+    "Settings → Region & Language → Čeština; pro celý počítač: sudo localectl set-locale "
+    "LANG=cs_CZ.UTF-8; pak se odhlaste a znovu přihlaste.");
+
 void addFixedPictures(PictureCheck &pictures)
 {
     pictures.addFixed(dataFolder::manPicture, cashierPane);
@@ -70,16 +77,18 @@ void addFixedPictures(PictureCheck &pictures)
 
 RegionalSettings environmentSettings()
 {
-    // The C library takes the first of these that is set and not empty.
-    QString origin = QStringLiteral("žádná z proměnných LC_ALL, LC_NUMERIC, LANG není nastavena");
-    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const QString value = qEnvironmentVariable(variable);
-        if (!value.isEmpty()) {
-            origin = QStringLiteral("%1=%2").arg(QLatin1StringView(variable), value);
-            break;
-        }
-    }
-    return {localeDecimalSeparator(), origin};
+    const ChosenSettings chosen = chosenSettings(SettingsKind::numbers);
+    if (chosen.variable.isEmpty())
+        return {localeDecimalSeparator(),
+                QStringLiteral("žádná z proměnných LC_ALL, LC_NUMERIC, LANG není nastavena"),
+                czechFormatsAdvice};
+    const QString origin = QStringLiteral("%1=%2").arg(chosen.variable, chosen.name);
+    if (chosen.czech())
+        return {localeDecimalSeparator(), origin};
+    return {localeDecimalSeparator(),
+            origin + (chosen.known() ? QStringLiteral(", která nejsou česká")
+                                     : QStringLiteral(", která neexistují")),
+            czechFormatsAdvice};
 }
 
 FolderReport checkDataFolder(const QString &folder, QChar decimalSeparator,

@@ -6,10 +6,12 @@
 #include <QString>
 
 // The regional settings that the prices are converted under, as the lookup converts them, and
-// where they came from ("LANG=cs_CZ.UTF-8"), which a finding about a decimal separator names.
+// where they came from ("LANG=cs_CZ.UTF-8"), which a finding about a decimal separator names,
+// with how to choose the Czech ones where they are not.
 struct RegionalSettings {
     QChar decimalSeparator;
     QString origin;
+    QString advice = {};
 };
 
 // The settings of this process's environment, which the checkout uses too.

@@ -430,10 +430,12 @@ private:
                 settings_.origin.isEmpty()
                     ? QString()
                     : QStringLiteral(" (regionální nastavení podle %1)").arg(settings_.origin);
-            return QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“%3")
+            const QString advice =
+                settings_.advice.isEmpty() ? QString() : QStringLiteral(". ") + settings_.advice;
+            return QStringLiteral("používá „%1“, nastavení této pokladny očekává „%2“%3%4")
                 .arg(other)
                 .arg(separator)
-                .arg(origin);
+                .arg(origin, advice);
         }
         return QStringLiteral("pokladna ji nepřevede na číslo");
     }

@@ -2,9 +2,7 @@
 
 #include "datafiles/error.h"
 #include "datafiles/locales.h"
-#include "datafiles/localetext.h"
-
-#include <langinfo.h>
+#include "datafiles/regionalsettings.h"
 
 #include <cerrno>
 #include <cmath>
@@ -188,8 +186,8 @@ QString numberToAmount(long double value)
 QChar localeDecimalSeparator()
 {
     static const QChar separator = [] {
-        const QString radix = fromLocaleText(nl_langinfo_l(RADIXCHAR, userLocale()), userLocale());
-        return radix.isEmpty() ? QChar(u'.') : radix.front();
+        const QString point = userSettings(SettingsKind::numbers).locale.decimalPoint();
+        return point.isEmpty() ? QChar(u'.') : point.front();
     }();
     return separator;
 }

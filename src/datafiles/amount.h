@@ -25,5 +25,5 @@ QString numberToAmount(long double value, QChar decimalSeparator);
 QString numberToAmount(long double value);
 
 // The decimal separator of the user's regional settings (LC_NUMERIC of the environment, read
-// once, whatever setlocale was called with).
+// once, whatever setlocale was called with and whether or not the C library has that locale).
 QChar localeDecimalSeparator();

@@ -1,36 +1,40 @@
 #include "datafiles/datetime.h"
 
-#include "datafiles/localetext.h"
-
-#include <langinfo.h>
-
-#include <ctime>
-
 namespace {
 
-// The local time of `when` in the locale's format `item` (D_FMT, T_FMT), cut to its second:
-// 23:59:59.999 is still that day.
-QString localTimeText(const QDateTime &when, nl_item item, locale_t locale)
+// The Czech formats are the ones the till has always printed: Qt's data for Czech would write
+// 22.12.26 and 8:03:04 CET, and change every receipt.
+const QString czechDate = QStringLiteral("d.M.yyyy");
+const QString czechTime = QStringLiteral("HH:mm:ss");
+
+// The format without its time zone ("t"): a time of day is hours, minutes and seconds. Quoted
+// text stays as it is.
+QString withoutTimeZone(const QString &format)
 {
-    const std::time_t seconds = when.toSecsSinceEpoch();
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[256];
-    // A format too long for the buffer gives 0, and so an empty text rather than a cut one.
-    const std::size_t length =
-        strftime_l(text, sizeof text, nl_langinfo_l(item, locale), &local, locale);
-    text[length] = '\0';
-    return fromLocaleText(text, locale);
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            kept += c;
+    }
+    return kept.trimmed();
 }
 
 } // namespace
 
-QString dateText(const QDateTime &when, locale_t locale)
+QString dateText(const QDateTime &when, const QLocale &locale)
 {
-    return localTimeText(when, D_FMT, locale);
+    const QString format =
+        locale.language() == QLocale::Czech ? czechDate : locale.dateFormat(QLocale::ShortFormat);
+    return locale.toString(when.toLocalTime().date(), format);
 }
 
-QString timeText(const QDateTime &when, locale_t locale)
+QString timeText(const QDateTime &when, const QLocale &locale)
 {
-    return localTimeText(when, T_FMT, locale);
+    const QString format = locale.language() == QLocale::Czech
+                               ? czechTime
+                               : withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+    return locale.toString(when.toLocalTime().time(), format);
 }

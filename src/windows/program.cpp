@@ -17,3 +17,16 @@ ProgramWindows::ProgramWindows()
 }
 
 ProgramWindows::~ProgramWindows() = default;
+
+void ProgramWindows::bringToFront() const
+{
+    QWidget *window = cashierWindow_->isVisible() ? static_cast<QWidget *>(cashierWindow_.get())
+                                                  : checkoutWindow_.get();
+    for (QWidget *shown : {window, QApplication::activeModalWidget()}) {
+        if (!shown)
+            continue;
+        shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
+        shown->raise();
+        shown->activateWindow();
+    }
+}

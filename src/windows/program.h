@@ -20,6 +20,10 @@ public:
     ProgramWindows(const ProgramWindows &) = delete;
     ProgramWindows &operator=(const ProgramWindows &) = delete;
 
+    // Raises and activates the window the cashier works in: the cashier window while it is up
+    // (signed out), else the checkout window; an open message box stays on top of it.
+    void bringToFront() const;
+
 private:
     // In the order of making; they go in the reverse order, the cashier window first, as it
     // reaches into the checkout window.

@@ -768,15 +768,40 @@ TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
     EXPECT_FALSE(run.errors.contains(u'%')) << "progress only on a terminal";
 }
 
-// The owner learns which settings the check read the prices under, and where they came from.
+// The owner learns which settings the check read the prices under, where they came from, and
+// how to choose the Czech ones where they are not Czech.
 TEST(CheckProgram, NamesTheRegionalSettingsWhenOnlyTheDecimalSeparatorFails)
 {
-    const ProgramRun run = runCheck({exampleFolder}, QStringLiteral("LANG=C"));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.output.startsWith(
-        QStringLiteral("data.txt:3: chyba: cena „2,90“ není číslo: používá „,“, nastavení této "
-                       "pokladny očekává „.“ (regionální nastavení podle LANG=C)\n")))
-        << run.output.toStdString();
+    const QString advice = QStringLiteral(
+        ". České formáty: GNOME: Settings → Region & Language → Formats → Czechia; KDE: System "
+        "Settings → Region & Language → Čeština; pro celý počítač: sudo localectl set-locale "
+        "LANG=cs_CZ.UTF-8; pak se odhlaste a znovu přihlaste.\n");
+    const struct {
+        QString locale;
+        QString settings;
+    } cases[] = {
+        {QStringLiteral("LANG=C"), QStringLiteral("LANG=C, která nejsou česká")},
+        {QStringLiteral("LANG=en_US.UTF-8"),
+         QStringLiteral("LANG=en_US.UTF-8, která nejsou česká")},
+        {QStringLiteral("LC_NUMERIC=nonsense"),
+         QStringLiteral("LC_NUMERIC=nonsense, která neexistují")},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun run = runCheck({exampleFolder}, c.locale);
+        EXPECT_EQ(run.exitCode, 1) << c.locale.toStdString();
+        EXPECT_TRUE(run.output.startsWith(
+            QStringLiteral("data.txt:3: chyba: cena „2,90“ není číslo: používá „,“, nastavení této "
+                           "pokladny očekává „.“ (regionální nastavení podle %1)%2")
+                .arg(c.settings, advice)))
+            << run.output.toStdString();
+    }
+}
+
+// A fresh install has generated no Czech locale; the Czech settings hold all the same.
+TEST(CheckProgram, PassesTheSampleUnderCzechSettingsThatAreNotGenerated)
+{
+    const ProgramRun run = runCheck({exampleFolder}, QStringLiteral("LANG=cs_CZ.ISO-8859-2"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
 TEST(CheckProgram, PrintsAUtf16ListAsOneFindingWithNothingOnStandardError)

@@ -26,31 +26,31 @@ struct Moment {
     const char *time;
 };
 
-void expectTexts(locale_t locale, const std::vector<Moment> &moments, const char *settings)
+void expectTexts(const char *settings, const std::vector<Moment> &moments)
 {
-    ASSERT_NE(locale, locale_t(0)) << settings << " is not installed";
+    const QLocale locale(QString::fromLatin1(settings));
     for (const Moment &m : moments) {
         EXPECT_EQ(dateText(m.when, locale), m.date) << settings;
         EXPECT_EQ(timeText(m.when, locale), m.time) << settings;
     }
-    freelocale(locale);
 }
 
 TEST(DateTime, CzechSettingsGiveDayMonthYearAndSeconds)
 {
-    expectTexts(newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", locale_t(0)),
-                {{winterAfternoon, "22.12.2026", "14:05:09"},
-                 {earlyMorning, "1.2.2026", "08:03:04"},
-                 {summerNight, "5.7.2026", "23:30:00"},
-                 {yearsLastMoment, "31.12.2026", "23:59:59"}},
-                "cs_CZ.UTF-8");
+    // "cs_CZ" alone is a locale that the C library has not generated here.
+    for (const char *settings : {"cs_CZ.UTF-8", "cs_CZ", "cs"})
+        expectTexts(settings, {{winterAfternoon, "22.12.2026", "14:05:09"},
+                               {earlyMorning, "1.2.2026", "08:03:04"},
+                               {summerNight, "5.7.2026", "23:30:00"},
+                               {yearsLastMoment, "31.12.2026", "23:59:59"}});
 }
 
-TEST(DateTime, PosixSettingsGiveTheirOwnFormats)
+// Other settings give their own short date and their long time, without its time zone.
+TEST(DateTime, OtherSettingsGiveTheirOwnFormatsWithoutATimeZone)
 {
-    expectTexts(newlocale(LC_ALL_MASK, "C", locale_t(0)),
-                {{winterAfternoon, "12/22/26", "14:05:09"}, {earlyMorning, "02/01/26", "08:03:04"}},
-                "C");
+    expectTexts("C", {{winterAfternoon, "22 Dec 2026", "14:05:09"}});
+    expectTexts("en_US.UTF-8", {{winterAfternoon, "12/22/26", "2:05:09 PM"}});
+    expectTexts("de_DE.UTF-8", {{earlyMorning, "01.02.26", "08:03:04"}});
 }
 
 TEST(DateTime, TheUsersSettingsComeFromTheEnvironmentNotFromSetlocale)
