@@ -1,5 +1,7 @@
 #include "datafiles/regularfile.h"
 
+#include "datafiles/reentry.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -66,6 +68,8 @@ DataError readFailure(const QString &path, const QString &reason)
 RegularFile::RegularFile(const std::string &path, const char *missingText) : path_(path)
 {
     fd_ = openWithoutWaiting(path);
+    if (fd_ < 0 && reenterDataFolderAfter(errno, path))
+        fd_ = openWithoutWaiting(path);
     if (fd_ < 0) {
         const int error = errno;
         if (error == ENOENT && missingText != nullptr)

@@ -1,9 +1,12 @@
 #include "windows/program.h"
 
+#include "datafiles/reentry.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 void setUpApplication()
 {
@@ -11,7 +14,9 @@ void setUpApplication()
 }
 
 ProgramWindows::ProgramWindows()
-    : checkoutWindow_(std::make_unique<TForm1>()), cashierWindow_(std::make_unique<TForm2>())
+    : reentry_(std::make_unique<DataFolderReentry>(
+          QFile::encodeName(QDir::currentPath()).toStdString())),
+      checkoutWindow_(std::make_unique<TForm1>()), cashierWindow_(std::make_unique<TForm2>())
 {
     checkoutWindow_->show();
 }

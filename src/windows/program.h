@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class DataFolderReentry;
 class TForm1;
 class TForm2;
 
@@ -12,7 +13,9 @@ void setUpApplication();
 
 // The program's two windows as the entry makes them: the checkout window Form1 is made hidden,
 // the cashier window Form2 is made and shows itself, and Form1 is shown (the cashier window's
-// start-up timer hides it again). The windows go with it.
+// start-up timer hides it again). The windows go with it. The working directory when they are made
+// is the data folder: while they live, a share that went away and came back at the same path is
+// entered again at the next use of a file (DataFolderReentry).
 class ProgramWindows {
 public:
     ProgramWindows();
@@ -25,6 +28,7 @@ public:
     void bringToFront() const;
 
 private:
+    std::unique_ptr<DataFolderReentry> reentry_;
     // In the order of making; they go in the reverse order, the cashier window first, as it
     // reaches into the checkout window.
     std::unique_ptr<TForm1> checkoutWindow_;

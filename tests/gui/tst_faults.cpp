@@ -350,7 +350,7 @@ void FaultsTest::productListNeverStandsStill()
 
 // The folder is removed under the running program. Every use of a file then fails with a clear
 // message, once per use, and the program goes on. A folder made again at the same place is a
-// new directory: whether the program finds its files there or keeps failing, it says which.
+// new directory, as a share mounted again is: the next use of a file enters it by its path.
 void FaultsTest::workingDirectoryRemoved()
 {
     Checkout checkout;
@@ -385,13 +385,9 @@ void FaultsTest::workingDirectoryRemoved()
     list.close();
     QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"),
                 QString::fromStdString((folder / "obrazky/chleba.jpg").string()));
-    scan(breadCode);
-    if (receipt() == before) {
-        QCOMPARE(recorded().reports, QStringList({"File not found."}));
-    } else {
-        QCOMPARE(receipt(), before + QStringList({"Chléb kmínový = 39,90 Kč"}));
-        QCOMPARE(recorded().reports, QStringList());
-    }
+    scan(breadCode); // the folder made again is entered by its path
+    QCOMPARE(receipt(), before + QStringList({"Chléb kmínový = 39,90 Kč"}));
+    QCOMPARE(recorded().reports, QStringList());
     QVERIFY(!Form1->Timer2->isEnabled());
 }
 

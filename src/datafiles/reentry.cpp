@@ -1,0 +1,49 @@
+#include "datafiles/reentry.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+// The folder's path while a DataFolderReentry lives; empty otherwise. The till reads its files on
+// one thread.
+std::string &reentryPath()
+{
+    static std::string path;
+    return path;
+}
+
+bool lostFolderGives(int error)
+{
+    switch (error) {
+    case ENOENT:   // the folder removed and made again
+    case ENOTCONN: // a share whose connection went away
+    case ESTALE:   // a share's file handle of a folder that is no more
+    case EIO:
+    case ENODEV:
+    case EHOSTDOWN: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+DataFolderReentry::DataFolderReentry(std::string path)
+{
+    reentryPath() = std::move(path);
+}
+
+DataFolderReentry::~DataFolderReentry()
+{
+    reentryPath().clear();
+}
+
+bool reenterDataFolderAfter(int error, const std::string &path)
+{
+    const std::string &folder = reentryPath();
+    if (folder.empty() || path.empty() || path.front() == '/' || !lostFolderGives(error))
+        return false;
+    return ::chdir(folder.c_str()) == 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The data folder is the working directory, entered by its path when the till starts. A folder on
+// a share that went away and was mounted again at the same path is a new directory, while the
+// process would go on standing in the dead one and fail every use of a file until restarted. So
+// while a DataFolderReentry lives, a file of the folder (a relative path) that cannot be opened
+// for a reason such a folder gives (not there, not connected, stale, an input/output error) is
+// opened once more after the folder has been entered again by its path.
+class DataFolderReentry {
+public:
+    // `path` is the data folder's absolute path.
+    explicit DataFolderReentry(std::string path);
+    ~DataFolderReentry();
+    DataFolderReentry(const DataFolderReentry &) = delete;
+    DataFolderReentry &operator=(const DataFolderReentry &) = delete;
+};
+
+// Whether an open of `path` that failed with `error` (an errno value) may succeed once the data
+// folder has been entered again, and the folder was entered again.
+bool reenterDataFolderAfter(int error, const std::string &path);
