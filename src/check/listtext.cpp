@@ -16,9 +16,15 @@ bool isControl(unsigned char byte)
 
 } // namespace
 
+QString excerpt(const QString &text)
+{
+    return text.size() > quotedLength ? text.left(quotedLength) + u'…' : text;
+}
+
 QString visibleText(std::string_view bytes)
 {
-    return withVisibleControls(cp1250ToUnicode(bytes));
+    // Only the bytes quoted are converted: a line may be long.
+    return withVisibleControls(excerpt(cp1250ToUnicode(bytes.substr(0, quotedLength + 1))));
 }
 
 QString withVisibleControls(QString text)

@@ -1,5 +1,6 @@
 #include "check/picturecheck.h"
 
+#include "check/listtext.h"
 #include "check/texthash.h"
 
 #include "datafiles/cp1250.h"
@@ -100,7 +101,7 @@ void PictureCheck::checkOne(const Picture &picture, LoadedFiles &loaded, Finding
                                                             : QStringLiteral("neexistuje");
         findings.error(file, picture.line,
                        QStringLiteral("obrázek „%1“ %2: %3%4")
-                           .arg(picture.path, failure, image.error, records));
+                           .arg(excerpt(picture.path), failure, image.error, records));
         return;
     }
     if (image.size.width() > picture.pane.width || image.size.height() > picture.pane.height)
@@ -108,7 +109,7 @@ void PictureCheck::checkOne(const Picture &picture, LoadedFiles &loaded, Finding
             file, picture.line,
             QStringLiteral("obrázek „%1“ má %2 × %3 pixelů, %4 jen %5 × %6: ukáže se jen jeho levý "
                            "horní roh%7")
-                .arg(picture.path, QString::number(image.size.width()),
+                .arg(excerpt(picture.path), QString::number(image.size.width()),
                      QString::number(image.size.height()), QString::fromUtf8(picture.pane.name),
                      QString::number(picture.pane.width), QString::number(picture.pane.height),
                      records));

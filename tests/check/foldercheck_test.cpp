@@ -238,12 +238,27 @@ const std::vector<BrokenFolder> &brokenFolders()
          {{error, list, 4, "obrázek „obrazky/chybi.jpg“ neexistuje: Cannot open file",
            "uvádějí: 2"}},
          1},
+        {"missing picture with a name longer than a finding quotes",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[3] = std::string(100, 'p') + ".jpg"; });
+         },
+         {{error, list, 4, "obrázek „obrazky/" + QString(72, u'p') + "…“ neexistuje"}},
+         1},
         {"note line between records",
          [](const SoundFolder &folder) {
              folder.writeList(
                  [](auto &lines) { lines.insert(lines.begin() + 4, "--- N\xE1poje ---"); });
          },
          {{warning, list, 5, "řádek „--- Nápoje ---“ nepatří k žádnému záznamu", "přeskočí"}},
+         0},
+        // A line is quoted by its start, cut visibly, however long it is.
+        {"note line longer than a finding quotes",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines.insert(lines.begin() + 4, "--- " + std::string(200, 'x') + " ---");
+             });
+         },
+         {{warning, list, 5, "řádek „--- " + QString(76, u'x') + "…“ nepatří k žádnému záznamu"}},
          0},
         {"code line without its record",
          [](const SoundFolder &folder) {
