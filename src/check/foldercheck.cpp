@@ -1,5 +1,7 @@
 #include "check/foldercheck.h"
 
+#include "check/boundedlines.h"
+#include "check/lineplaces.h"
 #include "check/picturecheck.h"
 #include "check/productlistcheck.h"
 #include "check/storedtext.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,12 +32,13 @@ void checkReadableFolder(const QString &folder)
         throw FolderError(QStringLiteral("složku „%1“ nelze číst").arg(folder));
 }
 
-bool hasMarkerLine(TextFile &headerTemplate)
+bool hasMarkerLine(BoundedLines &headerTemplate)
 {
-    while (!headerTemplate.atEnd()) {
-        const std::string line = headerTemplate.readLine();
-        if (dataFolder::isHeaderMarkerLine(line))
+    for (auto lines = headerTemplate.peekLines(1); !lines.empty();
+         lines = headerTemplate.peekLines(1)) {
+        if (std::any_of(lines.begin(), lines.end(), dataFolder::isHeaderMarkerLine))
             return true;
+        headerTemplate.takeLines(lines.size());
     }
     return false;
 }
@@ -41,9 +46,12 @@ bool hasMarkerLine(TextFile &headerTemplate)
 void checkHeaderTemplate(const QString &folder, Findings &findings)
 {
     const QString path = folder + u'/' + headerTemplateFile;
+    const std::string localPath = QFile::encodeName(path).toStdString();
     try {
-        TextFile headerTemplate(QFile::encodeName(path).toStdString());
+        TextFile(localPath).close(); // what the checkout's reader refuses to open
         checkStoredText(path, headerTemplateFile, findings);
+        const LinePlaces places = linePlaces(localPath, qint64(1) << 20);
+        BoundedLines headerTemplate(localPath, places);
         if (!hasMarkerLine(headerTemplate))
             findings.warning(
                 headerTemplateFile, 0,

@@ -59,10 +59,11 @@ LineStart lineStartBefore(const std::string &path, const LineStart &start)
 }
 
 // The lines in [from, to) at which a reading of the list begun at `start` starts its steps.
-std::vector<qint64> stepStarts(const std::string &path, const LineStart &start, qint64 from,
-                               qint64 to)
+std::vector<qint64> stepStarts(const std::string &path, const LinePlaces &places,
+                               const LineStart &start, qint64 from, qint64 to)
 {
-    ListLines lines(path, std::uint64_t(start.offset), start.linesBefore, 0, {}, readingBuffer);
+    ListLines lines(path, places, std::uint64_t(start.offset), start.linesBefore, {},
+                    readingBuffer);
     const auto ignored = [](const auto &) {};
     std::vector<qint64> starts;
     while (lines.taken() + 1 < to) {
@@ -76,12 +77,13 @@ std::vector<qint64> stepStarts(const std::string &path, const LineStart &start, 
 
 // The first line near `start` where a reading begun before it and one begun at it both start a
 // step.
-std::optional<qint64> meetingLine(const std::string &path, const LineStart &start)
+std::optional<qint64> meetingLine(const std::string &path, const LinePlaces &places,
+                                  const LineStart &start)
 {
     const qint64 from = start.linesBefore + 1;
     const std::vector<qint64> leading =
-        stepStarts(path, lineStartBefore(path, start), from, from + comparedLines);
-    const std::vector<qint64> own = stepStarts(path, start, from, from + comparedLines);
+        stepStarts(path, places, lineStartBefore(path, start), from, from + comparedLines);
+    const std::vector<qint64> own = stepStarts(path, places, start, from, from + comparedLines);
     for (const qint64 line : own)
         if (std::binary_search(leading.begin(), leading.end(), line))
             return line;
@@ -103,7 +105,7 @@ std::vector<ListPart> listParts(const std::string &path, const LinePlaces &lines
     }
     std::vector<std::optional<qint64>> meetings(starts.size());
     runInParallel(starts.size(),
-                  [&](std::size_t i) { meetings[i] = meetingLine(path, starts[i]); });
+                  [&](std::size_t i) { meetings[i] = meetingLine(path, lines, starts[i]); });
 
     std::vector<ListPart> parts(1);
     for (std::size_t i = 0; i < starts.size(); ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "check/boundedlines.h"
 #include "check/findings.h"
+#include "check/lineplaces.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/scanrules.h"
 #include "datafiles/textfile.h"
@@ -36,23 +38,24 @@ struct Record {
     std::string_view text(int field) const { return fields[field].text; }
 };
 
-// The lines of the list in file order, read with the checkout's own reader, with the next few
-// in view. The texts are views into the reader's buffer: a line taken stays valid until the lines
-// are asked for again.
+// The lines of the list in file order, read with the checkout's own reader (a long line by its
+// start alone), with the next few in view. The texts are views into the reader's buffer: a line
+// taken stays valid until the lines are asked for again. `places` are the list's.
 class ListLines {
 public:
-    ListLines(const std::string &path, qint64 totalLines, const ProgressReport &progress,
+    ListLines(const std::string &path, const LinePlaces &places, const ProgressReport &progress,
               std::size_t bufferSize = TextFile::defaultBufferSize)
-        : file_(path, bufferSize), totalLines_(totalLines), progress_(progress)
+        : file_(path, places, bufferSize), totalLines_(places.lines), progress_(progress)
     {
     }
     // The lines of the list from byte `offset` on, which starts line `linesBefore` + 1. The
     // progress counts the lines this reader took.
-    ListLines(const std::string &path, std::uint64_t offset, qint64 linesBefore, qint64 totalLines,
-              const ProgressReport &progress, std::size_t bufferSize = TextFile::defaultBufferSize)
-        : ListLines(path, totalLines, progress, bufferSize)
+    ListLines(const std::string &path, const LinePlaces &places, std::uint64_t offset,
+              qint64 linesBefore, const ProgressReport &progress,
+              std::size_t bufferSize = TextFile::defaultBufferSize)
+        : ListLines(path, places, progress, bufferSize)
     {
-        file_.startAt(offset);
+        file_.startAt(offset, linesBefore);
         taken_ = linesBefore_ = linesBefore;
     }
 
@@ -76,7 +79,7 @@ private:
 
     bool readOn(std::size_t ahead);
 
-    TextFile file_;
+    BoundedLines file_;
     qint64 totalLines_;
     ProgressReport progress_;
     std::span<const std::string_view> ahead_; // the lines the reader holds whole

@@ -521,10 +521,11 @@ void reportRepeatedCode(Findings &findings, std::string_view code, qint64 line, 
 
 // Checks one part of the list; returns false when its reading did not come to the line where
 // the next part starts, so that the parts did not read the list as one reading would.
-bool checkPart(const std::string &path, const ListPart &part, const RegionalSettings &settings,
-               qint64 totalLines, PartFindings &found, std::atomic<qint64> &linesRead)
+bool checkPart(const std::string &path, const LinePlaces &places, const ListPart &part,
+               const RegionalSettings &settings, PartFindings &found,
+               std::atomic<qint64> &linesRead)
 {
-    ListLines lines(path, part.offset, part.linesBefore, totalLines,
+    ListLines lines(path, places, part.offset, part.linesBefore,
                     [&](const QString &, qint64 done, qint64) { linesRead = done; });
     while (lines.taken() + 1 < part.firstLine && !lines.atEnd())
         lines.take();
@@ -561,7 +562,7 @@ bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
     runInParallel(
         parts.size(),
         [&](std::size_t i) {
-            readAlike[i] = checkPart(path, parts[i], settings, lines.lines, found[i], linesRead[i]);
+            readAlike[i] = checkPart(path, lines, parts[i], settings, found[i], linesRead[i]);
         },
         reportProgress);
     return std::all_of(readAlike.begin(), readAlike.end(), [](char alike) { return alike; });
@@ -610,7 +611,7 @@ void checkOtherMatches(const std::string &path, const LinePlaces &lines, const C
     if (!index.shapes().meets(fieldShapes))
         return;
     OtherMatchesCheck check(index, findings);
-    ListLines listLines(path, lines.lines, {});
+    ListLines listLines(path, lines, {});
     readList(
         listLines, [&](const Record &record) { check.checkRecord(record); },
         [](const Stretch &) {});

@@ -260,6 +260,25 @@ const std::vector<BrokenFolder> &brokenFolders()
          },
          {{warning, list, 5, "řádek „--- " + QString(76, u'x') + "…“ nepatří k žádnému záznamu"}},
          0},
+        // A line of megabytes is read by its start, and the records after it as they stand.
+        {"line of megabytes between records",
+         [](const SoundFolder &folder) {
+             folder.writeList(
+                 [](auto &lines) { lines.insert(lines.begin() + 4, std::string(3 << 20, '8')); });
+         },
+         {{error, list, 5, "řádek „" + QString(80, u'8') + "…“ nepatří k žádnému záznamu",
+           "tři řádky za ním"}},
+         1},
+        {"name of megabytes",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[5] = std::string(3 << 20, 'N'); });
+         },
+         {},
+         0},
+        {"list of one line of megabytes without a line end",
+         [](const SoundFolder &folder) { folder.write("data.txt", std::string(3 << 20, 'x')); },
+         {{warning, list, 1, "řádek „" + QString(80, u'x') + "…“ nepatří k žádnému záznamu"}},
+         0},
         {"code line without its record",
          [](const SoundFolder &folder) {
              folder.writeList(
@@ -470,6 +489,12 @@ const std::vector<BrokenFolder> &brokenFolders()
          },
          {{warning, headerTemplate, 0, "žádný řádek nezačíná znakem §"}},
          0},
+        {"template with a line of megabytes before its marker line",
+         [](const SoundFolder &folder) {
+             folder.write("uctenka.txt", std::string(3 << 20, 'x') + "\r\n\xA7\r\n");
+         },
+         {},
+         0},
         {"template saved as UTF-8",
          [](const SoundFolder &folder) {
              folder.write("uctenka.txt", "  ROHL\xC3\x8D\xC4\x8C"
@@ -671,6 +696,11 @@ TEST(FolderCheck, ListInPartsFindsWhatOneReadingFinds)
         repeated[4 * record] = repeated[4 * (record * 5 % 997 / 7)];
     repeated[4 * 600 + 1] = repeated[4 * 3]; // a name that is also a code
     repeated[4 * 300 + 3] = "obr\xE1zek" + std::to_string(300) + ".jpg";
+    // Lines far longer than the parts, where a part's planned start falls inside one.
+    std::vector<std::string> longLines = longList(1000);
+    longLines[4 * 700 + 1] = std::string(100000, 'N');
+    longLines.insert(longLines.begin() + 4 * 500, std::string(200000, '8'));
+    longLines.insert(longLines.begin() + 4 * 100, "--- " + std::string(100000, '-'));
     const struct {
         const char *what;
         std::vector<std::string> lines;
@@ -679,6 +709,7 @@ TEST(FolderCheck, ListInPartsFindsWhatOneReadingFinds)
         {"a note, an empty line and a deleted line", faulty, u','},
         {"every price refused", longList(1000), u'.'},
         {"repeated codes and a name that is a code", repeated, u','},
+        {"lines of a hundred kilobytes and more", longLines, u','},
     };
     for (const auto &each : lists) {
         const SoundFolder folder;

@@ -1,0 +1,186 @@
+// The check's reading of files with lines of any length: where the long lines are, whatever
+// blocks the file is counted in, and the lines the bounded reader gives, which are the checkout's
+// reader's with each long line cut to its start.
+
+#include "check/boundedlines.h"
+#include "check/lineplaces.h"
+#include "datafiles/textfile.h"
+#include "datafolderfiles.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using LongLine = LinePlaces::LongLine;
+
+// Files of short lines, of lines about as long as longLineBytes and of lines far longer, with CR
+// LF and LF line ends, a lone CR inside a line, a last line with or without its line end, and now
+// and then a Ctrl-Z.
+class RandomTexts {
+public:
+    explicit RandomTexts(std::uint32_t seed) : seed_(seed) {}
+
+    std::string next()
+    {
+        std::string text;
+        for (int line = int(draw() % 30); line >= 0; --line) {
+            std::string bytes = lineOf(lengthOfLine(), char('a' + draw() % 26));
+            if (!bytes.empty() && draw() % 6 == 0)
+                bytes[draw() % bytes.size()] = '\r'; // which ends the line's text there
+            text += bytes + (draw() % 3 == 0 ? "\r\n" : "\n");
+        }
+        if (draw() % 3 == 0)
+            text += lineOf(lengthOfLine(), 'z'); // without a line end
+        if (draw() % 8 == 0)
+            text.insert(draw() % (text.size() + 1), "\x1a");
+        return text;
+    }
+
+    // The high bits: the low ones of this generator repeat soon.
+    std::uint32_t draw() { return (seed_ = seed_ * 1664525u + 1013904223u) >> 8; }
+
+private:
+    std::size_t lengthOfLine()
+    {
+        const auto near = std::size_t(longLineBytes);
+        switch (draw() % 4) {
+        case 0: return near + draw() % 3 - 1; // one byte short, the length, one byte over
+        case 1: return near * (2 + draw() % 3) + draw() % 1000;
+        default: return draw() % 40;
+        }
+    }
+
+    // Digits among the letters, so that a line cut elsewhere differs.
+    static std::string lineOf(std::size_t length, char letter)
+    {
+        std::string line(length, letter);
+        for (std::size_t i = 7; i < length; i += 4099)
+            line[i] = char('0' + i % 10);
+        return line;
+    }
+
+    std::uint32_t seed_;
+};
+
+// The long lines of the text as plain splitting at LF finds them, up to the Ctrl-Z.
+std::vector<LongLine> longLinesOf(std::string text)
+{
+    text = text.substr(0, text.find('\x1a'));
+    std::vector<LongLine> found;
+    qint64 number = 1;
+    for (std::size_t start = 0; start < text.size(); ++number) {
+        const std::size_t lineFeed = std::min(text.find('\n', start), text.size());
+        if (qint64(lineFeed - start) > longLineBytes)
+            found.push_back({qint64(start), qint64(std::min(lineFeed + 1, text.size())), number});
+        start = lineFeed + 1;
+    }
+    return found;
+}
+
+// Each long line as its number, offset and end, in a form that compares.
+std::vector<std::tuple<qint64, qint64, qint64>> placesOf(const std::vector<LongLine> &lines)
+{
+    std::vector<std::tuple<qint64, qint64, qint64>> places;
+    for (const LongLine &line : lines)
+        places.emplace_back(line.number, line.offset, line.end);
+    return places;
+}
+
+std::string listedLongLines(const std::vector<LongLine> &lines)
+{
+    std::string text;
+    for (const LongLine &line : lines)
+        text += std::to_string(line.number) + ": " + std::to_string(line.offset) + " to " +
+                std::to_string(line.end) + "\n";
+    return text;
+}
+
+std::string localPath(const DataFolderFiles &folder)
+{
+    return QFile::encodeName(folder.path(QStringLiteral("data.txt"))).toStdString();
+}
+
+TEST(LinePlaces, FindsEveryLongLineWhateverTheBlocks)
+{
+    RandomTexts texts(29);
+    const DataFolderFiles folder;
+    for (int round = 0; round < 100; ++round) {
+        const std::string text = texts.next();
+        folder.write(QStringLiteral("data.txt"), text);
+        const std::vector<LongLine> expected = longLinesOf(text);
+        for (const qint64 blockSize : {qint64(100), longLineBytes / 2 + 3, qint64(1) << 20}) {
+            const LinePlaces places = linePlaces(localPath(folder), blockSize);
+            EXPECT_EQ(placesOf(places.longLines), placesOf(expected))
+                << "round " << round << ", blocks of " << blockSize << ":\n"
+                << listedLongLines(places.longLines) << "expected:\n"
+                << listedLongLines(expected);
+        }
+    }
+}
+
+// The checkout's reader's lines from the line that starts at byte `offset` on, each cut to
+// longLineBytes.
+std::vector<std::string> cutLinesOf(const std::string &path, std::uint64_t offset)
+{
+    TextFile file(path);
+    file.startAt(offset);
+    std::vector<std::string> lines;
+    while (!file.atEnd())
+        lines.push_back(file.readLine().substr(0, std::size_t(longLineBytes)));
+    return lines;
+}
+
+// A line start of the text, and how many lines stand before it.
+std::pair<std::uint64_t, qint64> someLineStart(const std::string &text, RandomTexts &random)
+{
+    const std::size_t textEnd = std::min(text.find('\x1a'), text.size());
+    std::pair<std::uint64_t, qint64> start{0, 0};
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos && lf + 1 < textEnd;
+         lf = text.find('\n', lf + 1))
+        if (random.draw() % 3 == 0)
+            start = {lf + 1, std::count(text.begin(), text.begin() + std::ptrdiff_t(lf + 1), '\n')};
+    return start;
+}
+
+// Read a few lines at a time, as the list's reader asks for them, from the start or from a line
+// inside the file, with buffers small and large.
+TEST(BoundedLines, GiveTheCheckoutsLinesWithLongOnesCutToTheirStart)
+{
+    RandomTexts texts(31);
+    const DataFolderFiles folder;
+    for (int round = 0; round < 40; ++round) {
+        const std::string text = texts.next();
+        folder.write(QStringLiteral("data.txt"), text);
+        const LinePlaces places = linePlaces(localPath(folder), 4096);
+        const auto [offset, linesBefore] = someLineStart(text, texts);
+        const std::vector<std::string> expected = cutLinesOf(localPath(folder), offset);
+        for (const std::size_t bufferSize :
+             {std::size_t(16), std::size_t(5000), TextFile::defaultBufferSize}) {
+            BoundedLines lines(localPath(folder), places, bufferSize);
+            lines.startAt(offset, linesBefore);
+            std::vector<std::string> read;
+            for (;;) {
+                const auto peeked = lines.peekLines(1 + texts.draw() % 7);
+                if (peeked.empty())
+                    break;
+                const std::size_t taken = 1 + texts.draw() % peeked.size();
+                read.insert(read.end(), peeked.begin(), peeked.begin() + std::ptrdiff_t(taken));
+                lines.takeLines(taken);
+            }
+            ASSERT_EQ(read.size(), expected.size())
+                << "round " << round << ", buffer of " << bufferSize << ", from byte " << offset;
+            for (std::size_t i = 0; i < read.size(); ++i)
+                EXPECT_EQ(read[i], expected[i]) << "round " << round << ", line " << i;
+        }
+    }
+}
+
+} // namespace
