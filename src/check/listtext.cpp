@@ -16,9 +16,9 @@ bool isControl(unsigned char byte)
 
 } // namespace
 
-QString excerpt(const QString &text)
+QString excerpt(const QString &text, qsizetype length)
 {
-    return text.size() > quotedLength ? text.left(quotedLength) + u'…' : text;
+    return text.size() > length ? text.left(length) + u'…' : text;
 }
 
 QString visibleText(std::string_view bytes)

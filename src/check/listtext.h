@@ -11,8 +11,8 @@
 // the start of a line is what tells the owner which one it is.
 inline constexpr qsizetype quotedLength = 80;
 
-// The text as a finding quotes it: its first quotedLength characters, and "…" when it goes on.
-QString excerpt(const QString &text);
+// The text as a finding quotes it: its first `length` characters, and "…" when it goes on.
+QString excerpt(const QString &text, qsizetype length = quotedLength);
 // The Windows-1250 bytes as a finding quotes them (see excerpt), with every control character
 // shown as its picture (a tab as "␉"), so that a finding never carries a raw control byte to the
 // terminal.

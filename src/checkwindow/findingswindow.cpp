@@ -1,6 +1,7 @@
 #include "checkwindow/findingswindow.h"
 
 #include "check/foldercheck.h"
+#include "check/listtext.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -64,7 +65,7 @@ public:
     {
         const Finding &shown = finding(index.row());
         if (role == Qt::ToolTipRole)
-            return findingLine(shown);
+            return excerpt(findingLine(shown), shownLength);
         if (role == Qt::DecorationRole && index.column() == Kind)
             return QApplication::style()->standardIcon(shown.severity == Severity::Error
                                                            ? QStyle::SP_MessageBoxCritical
@@ -77,7 +78,7 @@ public:
         case Kind:
             return shown.severity == Severity::Error ? QStringLiteral("chyba")
                                                      : QStringLiteral("varování");
-        default: return shown.text;
+        default: return excerpt(shown.text, shownLength);
         }
     }
 
@@ -91,6 +92,10 @@ public:
     }
 
 private:
+    // A finding is a few lines of text; the table lays out every row it shows, wrapped, so a text
+    // of any length is cut here (a copy keeps it whole).
+    static constexpr qsizetype shownLength = 1000;
+
     std::vector<Finding> rows_;
 };
 

@@ -2,6 +2,7 @@
 // copies, and what it shows after the owner has mended the folder or when the folder is gone.
 
 #include "checkwindow/findingswindow.h"
+#include "datafolderfiles.h"
 #include "shopfolders.h"
 #include "testenvironment.h"
 
@@ -109,6 +110,45 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QVERIFY2(rows[0].startsWith("uctenka.txt||chyba|"), qPrintable(rows.join('\n')));
         QCOMPARE(summaryOf(window), summaryLine(*checkFolder(dir.path()).report));
+    }
+
+    // A list of one line of megabytes without a line end: the window comes up with the start of
+    // the line in its one row.
+    void lineOfMegabytes()
+    {
+        QTemporaryDir dir;
+        copyFolder(sampleFolder(), dir.path());
+        DataFolderFiles(dir.path()).write("data.txt", QByteArray(3 << 20, 'x'));
+        FindingsWindow window(dir.path(), checkFolder(dir.path()), FindingsWindow::Purpose::Check);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList rows = tableRows(window.findChild<QTableView *>());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows[0].startsWith("data.txt|1|varování|řádek „" + QString(80, 'x') + "…“"),
+                 qPrintable(rows[0].left(200)));
+        QVERIFY2(rows[0].size() < 400, qPrintable(rows[0].left(200)));
+    }
+
+    // Whatever text a finding brings, its row and its tooltip show the start of it, and a copy
+    // holds it whole.
+    void findingOfMegabytes()
+    {
+        FolderReport report;
+        report.findings.error("obrazky/muz.bmp", 0, QString(3 << 20, 'x'));
+        report.findings.finish();
+        const Finding finding = report.findings.all().front();
+        FindingsWindow window("/obchod", {std::move(report), {}}, FindingsWindow::Purpose::Check);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *table = window.findChild<QTableView *>();
+        const QModelIndex text = table->model()->index(0, 3);
+        QVERIFY(text.data().toString().startsWith(QString(900, 'x')));
+        QVERIFY(text.data().toString().size() <= 1001);
+        QVERIFY(text.data(Qt::ToolTipRole).toString().size() <= 1001);
+        table->setFocus();
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), findingLine(finding));
     }
 
     // A folder that cannot be read (here: one that is gone) is said in Czech, with no rows.
