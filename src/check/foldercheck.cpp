@@ -21,6 +21,13 @@ namespace {
 
 const QString headerTemplateFile = dataFolder::headerTemplate;
 
+// A receipt's header is the shop's name, its address, its identification numbers and the cashier
+// line: a handful of lines. The receipt box shows about twenty lines of its 8-point type (297
+// pixels high), so a header of more than 40 fills it twice over before the first item; a template
+// that long is most likely another file saved under its name, and every sign-in and every
+// purchase copies it whole.
+constexpr qint64 longestHeader = 40;
+
 void checkReadableFolder(const QString &folder)
 {
     const QFileInfo info(folder);
@@ -58,6 +65,13 @@ void checkHeaderTemplate(const QString &folder, Findings &findings)
                 QStringLiteral(
                     "žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít řádek "
                     "s pokladnou a pokladníkem"));
+        if (places.lines > longestHeader)
+            findings.warning(headerTemplateFile, 0,
+                             QStringLiteral("šablona účtenky má %1 řádků: pokladna je všechny "
+                                            "vypíše na začátek každé účtenky; zkraťte ji na "
+                                            "název, adresu a údaje obchodu (nejvýš %2 řádků)")
+                                 .arg(places.lines)
+                                 .arg(longestHeader));
     } catch (const DataError &error) {
         findings.error(
             headerTemplateFile, 0,

@@ -65,6 +65,16 @@ std::string inUtf16(const std::string &cp1250)
 const std::string soundTemplate = "  ROHL\xCD\xC8"
                                   "EK\r\n\xA7\r\n--------\r\n";
 
+// The sound template with lines of thanks after it, `lines` in all.
+std::string templateOfLines(int lines)
+{
+    std::string text = soundTemplate;
+    for (int line = 3; line < lines; ++line)
+        text += "D\xEC"
+                "kujeme za n\xE1kup\r\n";
+    return text;
+}
+
 // A sound data folder in a temporary directory: the sample's pictures, the sound list and template.
 class SoundFolder {
 public:
@@ -488,6 +498,20 @@ const std::vector<BrokenFolder> &brokenFolders()
                                          "EK\r\n");
          },
          {{warning, headerTemplate, 0, "žádný řádek nezačíná znakem §"}},
+         0},
+        {"template of 40 lines",
+         [](const SoundFolder &folder) { folder.write("uctenka.txt", templateOfLines(40)); },
+         {},
+         0},
+        {"template of 41 lines",
+         [](const SoundFolder &folder) { folder.write("uctenka.txt", templateOfLines(41)); },
+         {{warning, headerTemplate, 0, "šablona účtenky má 41 řádků", "(nejvýš 40 řádků)"}},
+         0},
+        {"template of 41 lines, the last without its line end",
+         [](const SoundFolder &folder) {
+             folder.write("uctenka.txt", templateOfLines(40) + "Na shledanou");
+         },
+         {{warning, headerTemplate, 0, "šablona účtenky má 41 řádků"}},
          0},
         {"template with a line of megabytes before its marker line",
          [](const SoundFolder &folder) {
