@@ -140,6 +140,8 @@ public:
 
     void checkStretch(const Stretch &stretch)
     {
+        if (isZeroRun(stretch))
+            return;
         if (reportedAsExport(stretch) || reportedAsRecordWithEmptyLine(stretch) ||
             reportedAsRecordWithExtraLine(stretch) || reportedAsRecordLackingLine(stretch))
             return;
@@ -152,6 +154,17 @@ public:
     }
 
 private:
+    // Lines of NUL bytes alone: the damage that the check of the stored bytes reports.
+    static bool isZeroRun(const Stretch &stretch)
+    {
+        return stretch.nonEmpty == qint64(stretch.lines.size()) &&
+               std::all_of(stretch.lines.begin(), stretch.lines.end(), [](const ListLine &line) {
+                   return qsizetype(line.text.size()) >= zeroRunBytes &&
+                          std::all_of(line.text.begin(), line.text.end(),
+                                      [](char c) { return c == 0; });
+               });
+    }
+
     static Record recordOf(const std::vector<ListLine> &lines)
     {
         Record record;

@@ -81,6 +81,18 @@ public:
                                "(Windows-1250)"));
             return false;
         }
+        endZeroRun();
+        if (zeroRuns_ > 0)
+            findings.error(
+                file, firstZeroRunLine_,
+                QStringLiteral("soubor je od tohoto řádku poškozený: místo textu má %1 nulových "
+                               "bajtů za sebou, jak je zanechá nedokončené uložení nebo chyba "
+                               "disku, a pokladna v nich nenajde žádný kód; obnovte soubor ze "
+                               "zálohy%2")
+                    .arg(firstZeroRunBytes_)
+                    .arg(zeroRuns_ > 1
+                             ? QStringLiteral(" (takových úseků v souboru: %1)").arg(zeroRuns_)
+                             : QString()));
         if (lineFeeds_ == 0 && loneCarriageReturns_ > 0) {
             findings.error(
                 file, 1,
@@ -151,6 +163,33 @@ private:
         return 1;
     }
 
+    // The runs of NUL bytes of at least zeroRunBytes. A file extended past its text is NUL bytes
+    // to its end, chunk after chunk, which are passed over whole.
+    void countZeroRuns(const char *bytes, qint64 size)
+    {
+        const char *end = bytes + size;
+        const char *p = bytes;
+        if (zeroRun_ == 0)
+            p = static_cast<const char *>(std::memchr(bytes, 0, std::size_t(size)));
+        else if (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, std::size_t(size - 1)) == 0)
+            p = end, zeroRun_ += size;
+        for (; p != nullptr && p != end; ++p) {
+            if (*p != 0) {
+                endZeroRun();
+            } else if (++zeroRun_ == zeroRunBytes && zeroRuns_ == 0) {
+                // A run holds no LF: it starts on the line of this byte.
+                firstZeroRunLine_ = lineFeeds_ + std::count(bytes, p, '\n') + 1;
+            }
+        }
+    }
+
+    void endZeroRun()
+    {
+        if (zeroRun_ >= zeroRunBytes && zeroRuns_++ == 0)
+            firstZeroRunBytes_ = zeroRun_;
+        zeroRun_ = 0;
+    }
+
     void takeText(const char *bytes, qint64 size)
     {
         if (size == 0)
@@ -158,6 +197,7 @@ private:
         lastByte_ = bytes[size - 1];
         const LineEnds ends = countLineEnds(bytes, size);
         countLoneCarriageReturns(bytes, size, ends);
+        countZeroRuns(bytes, size);
         if (!firstNonAsciiLine_) {
             const char *nonAscii =
                 std::find_if(bytes, bytes + size, [](char c) { return (c & 0x80) != 0; });
@@ -183,6 +223,10 @@ private:
     QStringDecoder utf8_{QStringDecoder::Utf8};
     qint64 endOfTextLine_ = 0;
     bool hiddenText_ = false;
+    qint64 zeroRun_ = 0;  // the NUL bytes up to the last byte taken
+    qint64 zeroRuns_ = 0; // of zeroRunBytes and more
+    qint64 firstZeroRunLine_ = 0;
+    qint64 firstZeroRunBytes_ = 0;
 };
 
 } // namespace
@@ -191,6 +235,10 @@ bool startsAsUtf16(QByteArrayView start)
 {
     if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
         return true;
+    // A file filled with NUL bytes has as many zeros as UTF-16 has, and more.
+    const QByteArrayView sampled = start.first(std::min<qsizetype>(start.size(), utf16Sample));
+    if (std::search_n(sampled.begin(), sampled.end(), zeroRunBytes, '\0') != sampled.end())
+        return false;
     // Text of the Latin letters in UTF-16 without a byte-order mark: every other byte is zero.
     const qsizetype sample = std::min<qsizetype>(start.size(), utf16Sample) & ~qsizetype(1);
     qsizetype zeros[2] = {0, 0};

@@ -416,6 +416,34 @@ const std::vector<BrokenFolder> &brokenFolders()
          },
          {{error, list, 1, "UTF-16"}},
          1},
+        // NUL bytes where text was, as a sparse file or a lost disk block reads, are damage,
+        // however many zeros UTF-16 has.
+        {"list followed by NUL bytes",
+         [](const SoundFolder &folder) {
+             folder.write("data.txt", joined(soundList()) + std::string(3 << 20, '\0'));
+         },
+         {{error, list, 13, "soubor je od tohoto řádku poškozený", "3145728 nulových bajtů"}},
+         1},
+        {"list of NUL bytes alone",
+         [](const SoundFolder &folder) { folder.write("data.txt", std::string(1 << 20, '\0')); },
+         {{error, list, 1, "poškozený: místo textu má 1048576 nulových bajtů za sebou"}},
+         1},
+        {"two names turned to NUL bytes",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[5] = std::string(600, '\0');
+                 lines[9] = std::string(16, '\0');
+             });
+         },
+         {{error, list, 6, "600 nulových bajtů za sebou", "(takových úseků v souboru: 2)"}},
+         1},
+        {"a few NUL bytes in a code",
+         [](const SoundFolder &folder) {
+             folder.writeList(
+                 [](auto &lines) { lines[4] = std::string(15, '\0') + "8594001021014"; });
+         },
+         {{error, list, 5, "obsahuje řídicí znak 0x00"}},
+         1},
         {"spreadsheet export with semicolons",
          [](const SoundFolder &folder) {
              folder.write("data.txt", joined({"K\xF3"
