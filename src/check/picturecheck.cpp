@@ -9,14 +9,48 @@
 #include "datafiles/filename.h"
 #include "datafiles/picture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 namespace {
 
 bool smaller(const Pane &a, const Pane &b)
 {
     return a.width * a.height < b.width * b.height;
+}
+
+struct UnreadableFolder {
+    QString name; // below the data folder, as "obrazky"
+    QString reason;
+};
+
+// The first folder on the way from the data folder to the file at `path` that cannot be read
+// (searched and listed, as a picture name in another letter case needs), with the system's
+// reason; nothing when each of them can be read or one is missing.
+std::optional<UnreadableFolder> unreadableFolderOn(const QString &folder, const QString &path)
+{
+    if (!path.startsWith(folder + u'/'))
+        return std::nullopt;
+    const QStringList steps = path.mid(folder.size() + 1).split(u'/');
+    QString name;
+    for (qsizetype step = 0; step + 1 < steps.size(); ++step) {
+        name += (step > 0 ? QStringLiteral("/") : QString()) + steps[step];
+        const QByteArray local = QFile::encodeName(folder + u'/' + name);
+        if (::faccessat(AT_FDCWD, local.constData(), R_OK | X_OK, AT_EACCESS) == 0)
+            continue;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        return UnreadableFolder{name, QString::fromUtf8(systemError(errno).what())};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -96,6 +130,15 @@ void PictureCheck::checkOne(const Picture &picture, LoadedFiles &loaded, Finding
         }
     }
     const Loaded &image = loaded[fullPath];
+    if (!image.error.isEmpty() && !QFileInfo::exists(fullPath)) {
+        if (const auto folder = unreadableFolderOn(folder_, fullPath)) {
+            findings.error(file, picture.line,
+                           QStringLiteral("obrázek „%1“ nelze načíst: složku „%2“ nelze číst: %3%4")
+                               .arg(excerpt(picture.path), folder->name, folder->reason, records),
+                           QStringLiteral("složku obrázků nelze číst"));
+            return;
+        }
+    }
     if (!image.error.isEmpty()) {
         const QString failure = QFileInfo::exists(fullPath) ? QStringLiteral("nelze načíst")
                                                             : QStringLiteral("neexistuje");

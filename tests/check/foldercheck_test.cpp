@@ -7,6 +7,7 @@
 #include "check/productlistcheck.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
+#include "ordinaryuser.h"
 
 #include <QDir>
 #include <QFile>
@@ -807,6 +808,48 @@ TEST(FolderCheck, ListOfAnyLinesInPartsFindsWhatOneReadingFinds)
                          pieces[(next() >> 8) % (pieces.size() - (round % 2 == 0 ? 1 : 0))]);
         folder.write("data.txt", joined(lines));
         expectPartsFindWhatOneReadingFinds(folder, u',', "round " + std::to_string(round));
+    }
+}
+
+// A folder of pictures the user may not read: each picture in it is named as unreadable, with the
+// folder and the system's reason, and none as missing.
+TEST(FolderCheck, NamesAPictureFolderThatCannotBeReadAsSuch)
+{
+    const struct {
+        const char *folder;
+        qsizetype unreadablePictures; // of the four fixed ones and the list's three
+    } folders[] = {{"obrazky", 7}, {"obrazky/napoje", 1}};
+    for (const auto &each : folders) {
+        const SoundFolder folder;
+        QDir().mkpath(folder.path("obrazky/napoje"));
+        QFile::rename(folder.path("obrazky/chleba.jpg"), folder.path("obrazky/napoje/chleba.jpg"));
+        folder.writeList([](auto &lines) { lines[7] = "napoje\\chleba.jpg"; });
+        OrdinaryUser::openToAll(folder.path());
+        const QString unreadable = folder.path(each.folder);
+        const QFile::Permissions permissions = QFile::permissions(unreadable);
+        QFile::setPermissions(unreadable, {});
+        FolderReport report;
+        QString failure;
+        {
+            const OrdinaryUser user;
+            failure = user.failure();
+            if (failure.isEmpty())
+                report = checkDataFolder(folder.path(), u',');
+        }
+        QFile::setPermissions(unreadable, permissions);
+        if (!failure.isEmpty())
+            GTEST_SKIP() << failure.toStdString();
+
+        const QString named =
+            QStringLiteral("nelze načíst: složku „%1“ nelze číst: Permission denied")
+                .arg(QLatin1StringView(each.folder));
+        const auto &found = report.findings.all();
+        EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                [&](const Finding &f) { return f.text.contains(named); }),
+                  each.unreadablePictures)
+            << each.folder << ":\n"
+            << listed(report);
+        EXPECT_EQ(qsizetype(found.size()), each.unreadablePictures) << listed(report);
     }
 }
 
