@@ -13,10 +13,12 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include <utility>
 
@@ -62,6 +64,17 @@ LaunchActions desktopActions(const QString &program)
 }
 
 namespace {
+
+// The system's reason why the folder cannot be entered and read, as when the user may not; empty
+// when it can, or when it is missing (the first start creates it).
+QString whyFolderCannotBeOpened(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | X_OK, AT_EACCESS) == 0 || errno == ENOENT ||
+        errno == ENOTDIR)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 void beforeWindow(const LaunchActions &actions)
 {
@@ -123,6 +136,11 @@ int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
     if (hasProductList(folder))
         return startChecked(folder, actions);
     beforeWindow(actions);
+    if (const QString reason = whyFolderCannotBeOpened(folder); !reason.isEmpty()) {
+        showLaunchFailure(
+            QStringLiteral("Složku dat obchodu %1 nelze otevřít: %2.").arg(folder, reason));
+        return tillNotStarted;
+    }
     switch (askFirstStart(folder)) {
     case FirstStart::UseSample: return startOnSample(folder, sampleFolder, actions);
     case FirstStart::OpenFolder: return openFolder(folder, actions);

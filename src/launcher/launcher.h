@@ -46,11 +46,12 @@ inline constexpr int tillNotExecuted = 2;
 
 // The menu entry's launch, in a running QApplication, or in a QGuiApplication that
 // actions.beforeWindow replaces with a QApplication. A folder without a product list gets the
-// first-start window (sample data, open the folder, close); a filled one is checked, and what
-// would fail at the till is shown before the till starts, which it then does only when asked.
+// first-start window (sample data, open the folder, close), unless the folder cannot be opened,
+// which is said with the reason; a filled one is checked, and what would fail at the till is shown
+// before the till starts, which it then does only when asked.
 // Returns the exit status: 0 when the till started or the folder was opened, tillNotStarted when
-// the owner closed a window or the folder could not be filled, tillNotExecuted when the till could
-// not be started.
+// the owner closed a window or the folder could not be opened or filled, tillNotExecuted when the
+// till could not be started.
 int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
            const LaunchActions &actions);
 

@@ -5,6 +5,7 @@
 #include "checkwindow/findingswindow.h"
 #include "launcher/launcher.h"
 #include "launcher/samplecopy.h"
+#include "ordinaryuser.h"
 #include "shopfolders.h"
 #include "testenvironment.h"
 
@@ -327,6 +328,50 @@ private slots:
         QVERIFY2(launched.windows[1].text.startsWith("Ukázková data nejsou nainstalována"),
                  qPrintable(launched.windows[1].text));
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A folder the user may not open, or one below such a folder, is said with the reason, and
+    // the sample is not offered: the shop's own files may be in it. Nothing is written, and the
+    // till does not start.
+    void folderNotOpened_data()
+    {
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("the folder") << "pokladna";
+        QTest::newRow("a folder above it") << "";
+    }
+
+    void folderNotOpened()
+    {
+        QFETCH(QString, closed);
+        QTemporaryDir dir;
+        OrdinaryUser::openToAll(dir.path());
+        const QString folder = dir.filePath("obchod/pokladna");
+        copyFolder(sampleFolder(), folder);
+        const QString closedFolder = dir.filePath("obchod/" + closed);
+        const QFile::Permissions permissions = QFile::permissions(closedFolder);
+        QVERIFY(QFile::setPermissions(closedFolder, {}));
+        const QStringList before = folderContents(folder, true);
+        Desktop desktop;
+        Launch launched{};
+        QString failure;
+        {
+            const OrdinaryUser user;
+            failure = user.failure();
+            if (failure.isEmpty())
+                launched = launchIn(folder, desktop, {"OK"});
+        }
+        QFile::setPermissions(closedFolder, permissions);
+        if (!failure.isEmpty())
+            QSKIP(qPrintable(failure));
+        QCOMPARE(launched.status, tillNotStarted);
+        QCOMPARE(launched.windows.size(), std::size_t(1));
+        const QString message = launched.windows[0].text;
+        QVERIFY2(message.startsWith("Složku dat obchodu " + folder + " nelze otevřít: ") &&
+                     message.size() > folder.size() + 32,
+                 qPrintable(message));
+        QCOMPARE(launched.windows[0].buttons, QStringList{"OK"});
+        QCOMPARE(folderContents(folder, true), before);
+        QCOMPARE(desktop.tillStarts, QStringList());
     }
 
     // "Otevřít složku" creates the folder and hands it to the file manager; "Zavřít" leaves
