@@ -14,6 +14,16 @@ bool isControl(unsigned char byte)
     return byte < 0x20 || byte == deleteCharacter;
 }
 
+bool isC1Control(char16_t code)
+{
+    return code >= 0x80 && code < 0xA0;
+}
+
+QString hexByte(unsigned char byte)
+{
+    return QStringLiteral("0x%1").arg(QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+}
+
 } // namespace
 
 QString excerpt(const QString &text, qsizetype length)
@@ -35,6 +45,8 @@ QString withVisibleControls(QString text)
             character = QChar(char16_t(0x2400 + code)); // the Control Pictures block
         else if (code == deleteCharacter)
             character = QChar(u'\u2421');
+        else if (isC1Control(code))
+            character = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }
@@ -50,8 +62,18 @@ QString invisibleCharacterIn(std::string_view bytes)
         if (byte == softHyphen)
             return QStringLiteral("měkký spojovník");
         if (isControl(byte))
-            return QStringLiteral("řídicí znak 0x%1")
-                .arg(QString::number(byte, 16).toUpper().rightJustified(2, u'0'));
+            return QStringLiteral("řídicí znak %1").arg(hexByte(byte));
+    }
+    return {};
+}
+
+QString undefinedByteIn(std::string_view bytes)
+{
+    // The code page's own table gives such a byte the C1 control character of its number.
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isC1Control(byte) && cp1250ToUnicode({&c, 1}).front().unicode() == byte)
+            return hexByte(byte);
     }
     return {};
 }

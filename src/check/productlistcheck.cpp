@@ -409,6 +409,14 @@ private:
                                            "neshoduje; smažte ho")
                                 .arg(visibleText(text), invisible),
                             QStringLiteral("neviditelný znak v kódu"));
+        } else if (const QString undefined = undefinedByteIn(text); !undefined.isEmpty()) {
+            findings_.warning(
+                listFile, line,
+                QStringLiteral("kód „%1“ obsahuje bajt %2, který ve Windows-1250 neznamená žádný "
+                               "znak: čtečka ho nepošle, takže se kód nenačte; soubor byl nejspíš "
+                               "uložen v jiném kódování, zapište kód znovu")
+                    .arg(visibleText(text), undefined),
+                QStringLiteral("nedefinovaný bajt v kódu"));
         }
         codes_.add(text, line);
     }

@@ -368,6 +368,30 @@ const std::vector<BrokenFolder> &brokenFolders()
          },
          {{error, list, 5, "kód „85940010␁21014“ obsahuje řídicí znak 0x01"}},
          1},
+        {"codes with bytes that Windows-1250 leaves undefined",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[0] = "8594001\x81"
+                            "21007";
+                 lines[4] = "\x90"
+                            "8594001021014";
+                 lines[8] = "8594003840123\x98";
+             });
+         },
+         {{warning, list, 1, "kód „8594001�21007“ obsahuje bajt 0x81, který ve Windows-1250",
+           "se kód nenačte"},
+          {warning, list, 5, "obsahuje bajt 0x90"},
+          {warning, list, 9, "obsahuje bajt 0x98"}},
+         0},
+        {"code with a letter of the upper half of Windows-1250",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) {
+                 lines[4] = "ABC\x8A"
+                            "1021014";
+             });
+         },
+         {},
+         0},
         {"tab after a price",
          [](const SoundFolder &folder) { folder.writeList([](auto &lines) { lines[6] += "\t"; }); },
          {{error, list, 7, "cena „39,90␉“ není číslo: obsahuje tabulátor"}},
