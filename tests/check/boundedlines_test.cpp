@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -103,27 +104,41 @@ std::string listedLongLines(const std::vector<LongLine> &lines)
     return text;
 }
 
-std::string localPath(const DataFolderFiles &folder)
+// A text file that holds one random text after another.
+struct RandomFile {
+    const std::string &text;
+    const std::string &path;
+    RandomTexts &random;
+    int round;
+};
+
+// Writes `rounds` texts drawn from `seed`, each in its turn, and hands the file to `check`.
+void forRandomFiles(std::uint32_t seed, int rounds,
+                    const std::function<void(const RandomFile &)> &check)
 {
-    return QFile::encodeName(folder.path(QStringLiteral("data.txt"))).toStdString();
+    RandomTexts texts(seed);
+    const DataFolderFiles folder;
+    const std::string path =
+        QFile::encodeName(folder.path(QStringLiteral("data.txt"))).toStdString();
+    for (int round = 0; round < rounds; ++round) {
+        const std::string text = texts.next();
+        folder.write(QStringLiteral("data.txt"), text);
+        check({text, path, texts, round});
+    }
 }
 
 TEST(LinePlaces, FindsEveryLongLineWhateverTheBlocks)
 {
-    RandomTexts texts(29);
-    const DataFolderFiles folder;
-    for (int round = 0; round < 100; ++round) {
-        const std::string text = texts.next();
-        folder.write(QStringLiteral("data.txt"), text);
-        const std::vector<LongLine> expected = longLinesOf(text);
+    forRandomFiles(29, 100, [](const RandomFile &file) {
+        const std::vector<LongLine> expected = longLinesOf(file.text);
         for (const qint64 blockSize : {qint64(100), longLineBytes / 2 + 3, qint64(1) << 20}) {
-            const LinePlaces places = linePlaces(localPath(folder), blockSize);
+            const LinePlaces places = linePlaces(file.path, blockSize);
             EXPECT_EQ(placesOf(places.longLines), placesOf(expected))
-                << "round " << round << ", blocks of " << blockSize << ":\n"
+                << "round " << file.round << ", blocks of " << blockSize << ":\n"
                 << listedLongLines(places.longLines) << "expected:\n"
                 << listedLongLines(expected);
         }
-    }
+    });
 }
 
 // The checkout's reader's lines from the line that starts at byte `offset` on, each cut to
@@ -150,37 +165,38 @@ std::pair<std::uint64_t, qint64> someLineStart(const std::string &text, RandomTe
     return start;
 }
 
-// Read a few lines at a time, as the list's reader asks for them, from the start or from a line
-// inside the file, with buffers small and large.
+// Every line, taken a few at a time from peeks of a few, as the list's reader asks for them.
+std::vector<std::string> readInSteps(BoundedLines &lines, RandomTexts &random)
+{
+    std::vector<std::string> read;
+    for (;;) {
+        const auto peeked = lines.peekLines(1 + random.draw() % 7);
+        if (peeked.empty())
+            return read;
+        const std::size_t taken = 1 + random.draw() % peeked.size();
+        read.insert(read.end(), peeked.begin(), peeked.begin() + std::ptrdiff_t(taken));
+        lines.takeLines(taken);
+    }
+}
+
+// From the start or from a line inside the file, with buffers small and large.
 TEST(BoundedLines, GiveTheCheckoutsLinesWithLongOnesCutToTheirStart)
 {
-    RandomTexts texts(31);
-    const DataFolderFiles folder;
-    for (int round = 0; round < 40; ++round) {
-        const std::string text = texts.next();
-        folder.write(QStringLiteral("data.txt"), text);
-        const LinePlaces places = linePlaces(localPath(folder), 4096);
-        const auto [offset, linesBefore] = someLineStart(text, texts);
-        const std::vector<std::string> expected = cutLinesOf(localPath(folder), offset);
+    forRandomFiles(31, 40, [](const RandomFile &file) {
+        const LinePlaces places = linePlaces(file.path, 4096);
+        const auto [offset, linesBefore] = someLineStart(file.text, file.random);
+        const std::vector<std::string> expected = cutLinesOf(file.path, offset);
         for (const std::size_t bufferSize :
              {std::size_t(16), std::size_t(5000), TextFile::defaultBufferSize}) {
-            BoundedLines lines(localPath(folder), places, bufferSize);
+            BoundedLines lines(file.path, places, bufferSize);
             lines.startAt(offset, linesBefore);
-            std::vector<std::string> read;
-            for (;;) {
-                const auto peeked = lines.peekLines(1 + texts.draw() % 7);
-                if (peeked.empty())
-                    break;
-                const std::size_t taken = 1 + texts.draw() % peeked.size();
-                read.insert(read.end(), peeked.begin(), peeked.begin() + std::ptrdiff_t(taken));
-                lines.takeLines(taken);
-            }
-            ASSERT_EQ(read.size(), expected.size())
-                << "round " << round << ", buffer of " << bufferSize << ", from byte " << offset;
+            const std::vector<std::string> read = readInSteps(lines, file.random);
+            ASSERT_EQ(read.size(), expected.size()) << "round " << file.round << ", buffer of "
+                                                    << bufferSize << ", from byte " << offset;
             for (std::size_t i = 0; i < read.size(); ++i)
-                EXPECT_EQ(read[i], expected[i]) << "round " << round << ", line " << i;
+                EXPECT_EQ(read[i], expected[i]) << "round " << file.round << ", line " << i;
         }
-    }
+    });
 }
 
 } // namespace
