@@ -8,6 +8,7 @@
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
 #include "ordinaryuser.h"
+#include "peakmemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -656,6 +658,28 @@ TEST(FolderCheck, FindsEachFaultOfALongListOnceAtItsLine)
     EXPECT_EQ(found[2].line, 4 * 799 + 1 + 2 + 2) << listed(report);
     EXPECT_TRUE(found[2].text.contains(QStringLiteral("chybí řádek s cenou"))) << listed(report);
     EXPECT_EQ(report.records, 1000);
+}
+
+// A line of tens of megabytes is never held whole: its check raises the peak of the memory by
+// far less than the line, by what the count of the lines holds (a block of a megabyte a thread)
+// and a little more.
+TEST(FolderCheck, HoldsNoLongLineWhole)
+{
+    constexpr int lineMegabytes = 32;
+    const SoundFolder folder;
+    {
+        QFile list(folder.path("data.txt"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray megabyte(1 << 20, 'x');
+        for (int written = 0; written < lineMegabytes; ++written)
+            ASSERT_EQ(list.write(megabyte), megabyte.size());
+    }
+    const std::int64_t peakBefore = peakResidentBytes();
+    const FolderReport report = checkDataFolder(folder.path(), u',');
+    const std::int64_t held = peakResidentBytes() - peakBefore;
+    EXPECT_LT(held, std::int64_t(std::thread::hardware_concurrency() + 8) << 20);
+    ASSERT_EQ(report.findings.all().size(), 1u) << listed(report);
+    EXPECT_LT(findingLine(report.findings.all().front()).size(), 300) << listed(report);
 }
 
 // Under the wrong regional settings every price fails: twenty are shown, and one finding stands
