@@ -82,7 +82,7 @@ private:
     BoundedLines file_;
     qint64 totalLines_;
     ProgressReport progress_;
-    std::span<const std::string_view> ahead_; // the lines the reader holds whole
+    std::span<const std::string_view> ahead_; // the lines in view
     std::size_t next_ = 0;                    // of ahead_, the next one to take
     qint64 taken_ = 0;
     qint64 linesBefore_ = 0;

@@ -130,18 +130,17 @@ void PictureCheck::checkOne(const Picture &picture, LoadedFiles &loaded, Finding
         }
     }
     const Loaded &image = loaded[fullPath];
-    if (!image.error.isEmpty() && !QFileInfo::exists(fullPath)) {
-        if (const auto folder = unreadableFolderOn(folder_, fullPath)) {
+    if (!image.error.isEmpty()) {
+        const bool exists = QFileInfo::exists(fullPath);
+        if (const auto folder = exists ? std::nullopt : unreadableFolderOn(folder_, fullPath)) {
             findings.error(file, picture.line,
                            QStringLiteral("obrázek „%1“ nelze načíst: složku „%2“ nelze číst: %3%4")
                                .arg(excerpt(picture.path), folder->name, folder->reason, records),
                            QStringLiteral("složku obrázků nelze číst"));
             return;
         }
-    }
-    if (!image.error.isEmpty()) {
-        const QString failure = QFileInfo::exists(fullPath) ? QStringLiteral("nelze načíst")
-                                                            : QStringLiteral("neexistuje");
+        const QString failure =
+            exists ? QStringLiteral("nelze načíst") : QStringLiteral("neexistuje");
         findings.error(file, picture.line,
                        QStringLiteral("obrázek „%1“ %2: %3%4")
                            .arg(excerpt(picture.path), failure, image.error, records));

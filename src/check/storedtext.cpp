@@ -87,8 +87,7 @@ public:
                 file, firstZeroRunLine_,
                 QStringLiteral("soubor je od tohoto řádku poškozený: místo textu má %1 nulových "
                                "bajtů za sebou, jak je zanechá nedokončené uložení nebo chyba "
-                               "disku, a pokladna v nich nenajde žádný kód; obnovte soubor ze "
-                               "zálohy%2")
+                               "disku; obnovte soubor ze zálohy%2")
                     .arg(firstZeroRunBytes_)
                     .arg(zeroRuns_ > 1
                              ? QStringLiteral(" (takových úseků v souboru: %1)").arg(zeroRuns_)
@@ -169,10 +168,12 @@ private:
     {
         const char *end = bytes + size;
         const char *p = bytes;
-        if (zeroRun_ == 0)
+        if (zeroRun_ == 0) {
             p = static_cast<const char *>(std::memchr(bytes, 0, std::size_t(size)));
-        else if (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, std::size_t(size - 1)) == 0)
-            p = end, zeroRun_ += size;
+        } else if (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, std::size_t(size - 1)) == 0) {
+            zeroRun_ += size; // every byte equals the one after it, and the first is NUL
+            return;
+        }
         for (; p != nullptr && p != end; ++p) {
             if (*p != 0) {
                 endZeroRun();
