@@ -42,9 +42,12 @@ std::vector<std::string> seen()
     return resourceNamesSeen;
 }
 
-mode_t modeOf(int flags, va_list arguments)
+// The mode comes only with an open that may create the file.
+int openNoted(const char *path, int flags, va_list arguments)
 {
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+    note(path);
+    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 } // namespace
@@ -91,41 +94,12 @@ int open(const char *path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const int fd = openNoted(path, flags, arguments);
     va_end(arguments);
-    note(path);
-    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    return fd;
 }
 
-int open64(const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    note(path);
-    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-}
-
-int openat(int folder, const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    note(path);
-    return int(::syscall(SYS_openat, folder, path, flags, mode));
-}
-
-int openat64(int folder, const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    note(path);
-    return int(::syscall(SYS_openat, folder, path, flags, mode));
-}
+int open64(const char *path, int flags, ...) __attribute__((alias("open")));
 
 int inotify_add_watch(int watcher, const char *path, uint32_t events)
 {
