@@ -262,12 +262,9 @@ void TForm1::RejectUnknownCode(const QString &code)
 }
 
 // After a failed lookup the code stays, selected, so that the next scan replaces it; the watch
-// starts again with that scan's first character. A lookup that charged its item has emptied the
-// field and started the watch already.
+// starts again with that scan's first character.
 void TForm1::KeepCodeForNextScan()
 {
-    if (Edit1->text().isEmpty())
-        return;
     Edit1->selectAll();
     connect(
         Edit1, &QLineEdit::textChanged, Timer1, [this] { Timer1->setEnabled(true); },
