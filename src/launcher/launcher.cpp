@@ -33,9 +33,12 @@ QString shopDataFolder(const QProcessEnvironment &environment)
     return dataHome + QStringLiteral("/pokladna");
 }
 
+// Any entry of the list's name but a folder counts, a FIFO or a link to a device too: the check
+// then says what is wrong with it, where the first start would offer the sample.
 bool hasProductList(const QString &folder)
 {
-    return QFileInfo(QDir(folder), dataFolder::productList).isFile();
+    const QFileInfo list(QDir(folder), dataFolder::productList);
+    return list.isSymLink() || (list.exists() && !list.isDir());
 }
 
 void keepQtOnX11()

@@ -13,7 +13,8 @@
 // ${XDG_DATA_HOME:-$HOME/.local/share}/pokladna.
 QString shopDataFolder(const QProcessEnvironment &environment);
 
-// The product list is what a day at the till cannot do without.
+// The product list is what a day at the till cannot do without: an entry of its name that is no
+// folder (a FIFO or a link to a device too, which the check then reports).
 bool hasProductList(const QString &folder);
 
 // A native Wayland window can neither place itself nor stay on top, and the two windows' places

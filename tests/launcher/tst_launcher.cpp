@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <vector>
 
@@ -189,6 +191,13 @@ private slots:
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.close();
         QVERIFY(hasProductList(filled.path()));
+        // a list that is no regular file is the check's to report, not a folder to fill
+        QTemporaryDir fifo;
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo.filePath("data.txt")).constData(), 0644), 0);
+        QVERIFY(hasProductList(fifo.path()));
+        QTemporaryDir device;
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), device.filePath("data.txt")));
+        QVERIFY(hasProductList(device.path()));
     }
 
     // The default button of the first start (Enter) copies the sample whole, into a new folder
