@@ -47,3 +47,8 @@ bool reenterDataFolderAfter(int error, const std::string &path)
         return false;
     return ::chdir(folder.c_str()) == 0;
 }
+
+const std::string &reenteredDataFolder()
+{
+    return reentryPath();
+}

@@ -20,3 +20,6 @@ public:
 // Whether an open of `path` that failed with `error` (an errno value) may succeed once the data
 // folder has been entered again, and the folder was entered again.
 bool reenterDataFolderAfter(int error, const std::string &path);
+
+// The data folder's path while a DataFolderReentry lives; empty otherwise.
+const std::string &reenteredDataFolder();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,31 @@ bool readBlocking(int fd)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// What a folder gives that cannot be reached: a share whose connection went away or that is no
+// longer mounted, a disk that is gone.
+bool unreachableFolderGives(int error)
+{
+    switch (error) {
+    case ENOTCONN:
+    case ESTALE:
+    case EIO:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENODEV:
+    case ENOMEDIUM: return true;
+    default: return false;
+    }
+}
+
+// The data folder while the till runs in it, else the folder that holds the file.
+QString folderOf(const std::string &path)
+{
+    const std::string &dataFolder = reenteredDataFolder();
+    if (!dataFolder.empty())
+        return shownName(dataFolder);
+    return QFileInfo(fullPath(shownName(path))).path();
+}
+
 } // namespace
 
 QString fullPath(const QString &path)
@@ -74,7 +100,7 @@ RegularFile::RegularFile(const std::string &path, const char *missingText) : pat
         const int error = errno;
         if (error == ENOENT && missingText != nullptr)
             throw DataError(missingText);
-        throw openFailure(shownName(path), systemReason(error));
+        throw openFailure(shownName(path), reasonOf(path, error));
     }
     struct stat info {};
     const QString refusal = ::fstat(fd_, &info) != 0 ? systemReason(errno) : refusalOf(info);
@@ -116,5 +142,14 @@ std::size_t RegularFile::read(char *into, std::size_t size) const
 
 void RegularFile::failRead(int error) const
 {
-    throw readFailure(shownName(path_), systemReason(error));
+    throw readFailure(shownName(path_), reasonOf(path_, error));
+}
+
+QString reasonOf(const std::string &path, int error)
+{
+    if (!unreachableFolderGives(error))
+        return systemReason(error);
+    return QStringLiteral("%1. Složka %2 není dostupná: zkontrolujte síť a sdílenou složku, pak to "
+                          "zkuste znovu")
+        .arg(systemReason(error), folderOf(path));
 }

@@ -17,6 +17,11 @@ QString fullPath(const QString &path);
 DataError openFailure(const QString &path, const QString &reason);
 DataError readFailure(const QString &path, const QString &reason);
 
+// The reason of an open or a read of `path` that failed with `error` (an errno value): the
+// system's, and where the folder cannot be reached (a share gone, a disk removed) which folder and
+// what to do, in Czech.
+QString reasonOf(const std::string &path, int error);
+
 // A file of the data folder, open for reading. Only a regular file opens, and opening waits on
 // nothing: a FIFO without a writer, a terminal or a device such as /dev/zero is refused before any
 // read, where a read could wait for ever or never end. A regular file on a local disk always

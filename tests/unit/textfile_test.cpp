@@ -1,3 +1,5 @@
+#include "datafiles/reentry.h"
+#include "datafiles/regularfile.h"
 #include "datafiles/textfile.h"
 
 #include "errortext.h"
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 #include <random>
@@ -192,7 +195,26 @@ TEST(TextFile, ReadFailuresNameTheFileWithTheSystemsReason)
     // The process's own memory opens, but reading at address 0 fails.
     TextFile file("/proc/self/mem");
     EXPECT_EQ(dataErrorOf([&] { file.atEnd(); }),
-              "Cannot read file \"/proc/self/mem\". Input/output error");
+              "Cannot read file \"/proc/self/mem\". Input/output error. Složka /proc/self není "
+              "dostupná: zkontrolujte síť a sdílenou složku, pak to zkuste znovu");
+}
+
+// A folder that cannot be reached, as a share whose connection went away, is named with what to
+// do, beside the system's reason; the data folder while the till runs in it, else the file's own.
+TEST(TextFile, FailuresOfAFolderOutOfReachNameItAndWhatToDo)
+{
+    const std::string outOfReach =
+        "Transport endpoint is not connected. Složka %1 není dostupná: zkontrolujte síť a sdílenou "
+        "složku, pak to zkuste znovu";
+    const auto expected = [&](const std::string &folder) {
+        return QString::fromStdString(outOfReach).arg(QString::fromStdString(folder));
+    };
+    EXPECT_EQ(reasonOf("/srv/obchod/obrazky/a.jpg", ENOTCONN), expected("/srv/obchod/obrazky"));
+    {
+        const DataFolderReentry till("/srv/obchod");
+        EXPECT_EQ(reasonOf("obrazky/a.jpg", ENOTCONN), expected("/srv/obchod"));
+    }
+    EXPECT_EQ(reasonOf("/srv/obchod/data.txt", EACCES), QStringLiteral("Permission denied"));
 }
 
 // What skipPastLine must equal, step by step.
