@@ -15,11 +15,73 @@ std::vector<ProductRecord> searchProductList(TextFile &file, std::string_view co
     return records;
 }
 
+namespace {
+
+QString listBeingSavedText(const std::string &path)
+{
+    return fileBeingSavedText(QStringLiteral("Seznam zboží"), QString::fromStdString(path));
+}
+
+// The search for one code, going along the list's lines: a line that matches starts a record,
+// whose next three lines are its name, price and picture and no candidates for this code.
+class CodeSearch {
+public:
+    explicit CodeSearch(std::string_view code) : code_(code) {}
+
+    void take(const std::string &line)
+    {
+        switch (fieldsLeft_) {
+        case 3: records_.back().name = line; break;
+        case 2: records_.back().price = line; break;
+        case 1: records_.back().picture = line; break;
+        default:
+            if (line == code_) {
+                records_.emplace_back();
+                fieldsLeft_ = 4;
+            }
+        }
+        if (fieldsLeft_ > 0)
+            --fieldsLeft_;
+    }
+
+    std::vector<ProductRecord> takeRecords() { return std::move(records_); }
+
+private:
+    std::string_view code_;
+    int fieldsLeft_ = 0;
+    std::vector<ProductRecord> records_;
+};
+
+} // namespace
+
 std::vector<ProductRecord> findProductRecords(const std::string &path, std::string_view code)
 {
     return readTextFileWhileStill(
         path, [&](TextFile &file) { return searchProductList(file, code); },
-        [&] {
-            return fileBeingSavedText(QStringLiteral("Seznam zboží"), QString::fromStdString(path));
-        });
+        [&] { return listBeingSavedText(path); });
+}
+
+std::vector<std::vector<ProductRecord>> searchProductListForEach(TextFile &file,
+                                                                 std::span<const std::string> codes)
+{
+    if (codes.size() == 1) // the usual scan: the buffer searched for the code alone
+        return {searchProductList(file, codes.front())};
+    std::vector<CodeSearch> searches(codes.begin(), codes.end());
+    while (!file.atEnd()) {
+        const std::string line = file.readLine();
+        for (CodeSearch &search : searches)
+            search.take(line);
+    }
+    std::vector<std::vector<ProductRecord>> found;
+    for (CodeSearch &search : searches)
+        found.push_back(search.takeRecords());
+    return found;
+}
+
+std::vector<std::vector<ProductRecord>> findProductRecordsOfEach(const std::string &path,
+                                                                 std::span<const std::string> codes)
+{
+    return readTextFileWhileStill(
+        path, [&](TextFile &file) { return searchProductListForEach(file, codes); },
+        [&] { return listBeingSavedText(path); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,3 +24,12 @@ std::vector<ProductRecord> findProductRecords(const std::string &path, std::stri
 
 // One pass of the search over an open list, whether or not the list stands still meanwhile.
 std::vector<ProductRecord> searchProductList(TextFile &file, std::string_view code);
+
+// The records of each of `codes`, in their order, each as findProductRecords finds it, all from one
+// read of the list: every code is looked for in the same version of a list being saved.
+std::vector<std::vector<ProductRecord>>
+findProductRecordsOfEach(const std::string &path, std::span<const std::string> codes);
+
+// One pass of that search over an open list.
+std::vector<std::vector<ProductRecord>>
+searchProductListForEach(TextFile &file, std::span<const std::string> codes);

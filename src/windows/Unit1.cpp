@@ -182,12 +182,8 @@ void TForm1::Timer2Timer()
 void TForm1::LookUpCode()
 {
     const QString code = Edit1->text();
-    std::vector<ProductRecord> records = FindRecords(code);
-    for (const QString &reading : otherCodeReadings(code, scanBegins_)) {
-        if (!records.empty())
-            break;
-        records = FindRecords(reading);
-    }
+    const std::vector<ProductRecord> records =
+        FindRecordsOfFirstReading(QStringList{code} + otherCodeReadings(code, scanBegins_));
     if (records.empty()) {
         RejectUnknownCode(code);
         return;
@@ -220,13 +216,22 @@ void TForm1::ShowChargedItemsPicture(const QString &path)
     }
 }
 
-// The product list's records for the code, compared as the file's bytes.
-std::vector<ProductRecord> TForm1::FindRecords(const QString &code) const
+// The product list's records for the first of the code's readings that has any, compared as the
+// file's bytes. All readings are looked for in one read of the list, so that they see one version
+// of a list being saved.
+std::vector<ProductRecord> TForm1::FindRecordsOfFirstReading(const QStringList &readings) const
 {
-    const std::optional<std::string> codeBytes = unicodeToCp1250(code);
-    if (!codeBytes)
-        return {}; // a character outside the code page is in no line of the file
-    return findProductRecords(dataFolder::productList.data(), *codeBytes);
+    std::vector<std::string> codes;
+    for (const QString &reading : readings)
+        if (const std::optional<std::string> bytes = unicodeToCp1250(reading))
+            codes.push_back(*bytes); // a character outside the code page is in no line of the file
+    if (codes.empty())
+        return {};
+    for (std::vector<ProductRecord> &records :
+         findProductRecordsOfEach(dataFolder::productList.data(), codes))
+        if (!records.empty())
+            return std::move(records);
+    return {};
 }
 
 long double TForm1::NewSubtotal(const QString &price) const

@@ -5,6 +5,7 @@
 #include "ui_Unit1.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -46,7 +47,7 @@ private:
     void NoteWhereScanBegins();
     void RunPendingLookup();
     void LookUpCode();
-    std::vector<ProductRecord> FindRecords(const QString &code) const;
+    std::vector<ProductRecord> FindRecordsOfFirstReading(const QStringList &readings) const;
     long double NewSubtotal(const QString &price) const;
     void ShowRecord(const ProductRecord &record);
     void ShowChargedItemsPicture(const QString &path);

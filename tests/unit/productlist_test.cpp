@@ -1,4 +1,5 @@
 #include "datafiles/productlist.h"
+#include "datafiles/textfile.h"
 
 #include "errortext.h"
 #include "tempfiles.h"
@@ -23,6 +24,46 @@ Records find(const std::string &path, std::string_view code)
 const std::string twoProducts = "8590000000001\r\nRohl\xedk\r\n2,50\r\nrohlik.jpg\r\n"
                                 "8590000000002\r\nChl\xe9"
                                 "b\r\n30\r\nchleb.jpg\r\n";
+
+Records asRecords(const std::vector<ProductRecord> &records)
+{
+    Records found;
+    for (const ProductRecord &record : records)
+        found.push_back({record.name, record.price, record.picture});
+    return found;
+}
+
+// Several codes looked for in one read each find what a search for that code alone finds, also
+// where one code's record holds another code as its name, price or picture, and at a list's end.
+TEST(ProductList, CodesLookedForTogetherFindWhatEachFindsAlone)
+{
+    const struct {
+        const char *name;
+        std::string list;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"two products", twoProducts, {"8590000000002", "8590000000001", "999"}},
+        {"a code as another's name",
+         "111\r\n222\r\n1\r\na.jpg\r\n222\r\nB\r\n2\r\nb.jpg\r\n",
+         {"111", "222"}},
+        {"a code twice", "111\r\nA\r\n1\r\na.jpg\r\n111\r\nA2\r\n3\r\nc.jpg\r\n", {"999", "111"}},
+        {"a record cut by the list's end", "111\r\nA\r\n1\r\n222\r\nB", {"111", "222", "1"}},
+        {"an empty list", "", {"111", "222"}},
+    };
+    for (const auto &c : cases) {
+        TempFiles files;
+        const std::string path = files.write("data.txt", c.list);
+        TextFile list(path);
+        const std::vector<std::vector<ProductRecord>> together =
+            searchProductListForEach(list, c.codes);
+        ASSERT_EQ(together.size(), c.codes.size()) << c.name;
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            TextFile alone(path);
+            EXPECT_EQ(asRecords(together[i]), asRecords(searchProductList(alone, c.codes[i])))
+                << c.name << ", " << c.codes[i];
+        }
+    }
+}
 
 TEST(ProductList, FindsEveryRecordOfTheCodeInFileOrder)
 {
