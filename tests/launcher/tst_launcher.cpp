@@ -58,7 +58,7 @@ SeenWindow seen(QWidget *window)
         shown.text = tableRows(table).join(u'\n');
     }
     for (const QPushButton *button : window->findChildren<QPushButton *>())
-        shown.buttons << button->text();
+        shown.buttons << buttonLabel(button);
     return shown;
 }
 
@@ -96,7 +96,7 @@ private:
         if (key == u"Enter")
             return QTest::keyClick(window, Qt::Key_Return);
         for (QPushButton *button : window->findChildren<QPushButton *>())
-            if (button->text() == key || (key == u"Zavřít" && button->text() == u"OK"))
+            if (buttonLabel(button) == key || (key == u"Zavřít" && buttonLabel(button) == u"OK"))
                 return button->click();
         QFAIL(qPrintable("no button " + key));
     }
