@@ -7,14 +7,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,6 +150,16 @@ constexpr QMargins frameAllowance(8, 40, 8, 8);
 
 } // namespace
 
+bool openInFileManager(const QString &folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+QString notOpenedInFileManager(const QString &folder)
+{
+    return QStringLiteral("Složku %1 se nepodařilo otevřít ve správci souborů.").arg(folder);
+}
+
 QRect fittedWithin(const QSize &wanted, const QRect &available, const QMargins &frame)
 {
     const QRect room = available.marginsRemoved(frame);
@@ -187,6 +200,9 @@ FindingsWindow::FindingsWindow(const QString &folder, CheckOutcome first, Purpos
             buttons->addButton(QStringLiteral("&Spustit pokladnu"), QDialogButtonBox::AcceptRole);
         connect(start_, &QPushButton::clicked, this, &QDialog::accept);
     }
+    QPushButton *open =
+        buttons->addButton(QStringLiteral("&Otevřít složku"), QDialogButtonBox::ActionRole);
+    connect(open, &QPushButton::clicked, this, &FindingsWindow::openFolder);
     QPushButton *close =
         buttons->addButton(QStringLiteral("Za&vřít"), QDialogButtonBox::RejectRole);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -223,6 +239,12 @@ void FindingsWindow::showOutcome(const CheckOutcome &outcome)
     again_->setDefault(!startByEnter);
     if (start_)
         start_->setDefault(startByEnter);
+}
+
+void FindingsWindow::openFolder()
+{
+    if (!openInFileManager(folder_))
+        QMessageBox::warning(this, windowTitle(), notOpenedInFileManager(folder_));
 }
 
 // A window manager does not move a dialog that asks for its place, so the window asks for one

@@ -6,12 +6,10 @@
 #include "launcher/samplecopy.h"
 
 #include <QByteArray>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,9 +98,7 @@ QString executeIn(const QString &folder, const QString &program)
 LaunchActions desktopActions(const QString &program)
 {
     return {[program](const QString &folder) { return executeIn(folder, program); },
-            [](const QString &folder) {
-                return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-            }};
+            openInFileManager};
 }
 
 namespace {
@@ -152,7 +148,7 @@ int openFolder(const QString &folder, const LaunchActions &actions)
 {
     QString reason = createFolder(folder);
     if (reason.isEmpty() && !actions.openFolder(folder))
-        reason = QStringLiteral("Složku %1 se nepodařilo otevřít ve správci souborů.").arg(folder);
+        reason = notOpenedInFileManager(folder);
     if (reason.isEmpty())
         return 0;
     showLaunchFailure(reason);

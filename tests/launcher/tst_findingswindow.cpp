@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -70,6 +72,33 @@ bool showWithTableFocused(FindingsWindow &window)
     return QApplication::focusWidget() == window.findChild<QTableView *>();
 }
 
+// Stands in for the file manager: records the folders the desktop was asked to open.
+class FileManager : public QObject {
+    Q_OBJECT
+
+public:
+    FileManager() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~FileManager() override { QDesktopServices::unsetUrlHandler("file"); }
+
+    QStringList opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url.toLocalFile(); }
+};
+
+QString broken(const QString &folder)
+{
+    makeBrokenFolder(folder);
+    return folder;
+}
+
+// A broken folder, and the window of its findings before the till starts.
+struct BrokenBeforeStart {
+    QTemporaryDir dir;
+    FindingsWindow window{broken(dir.path()), checkFolder(dir.path()),
+                          FindingsWindow::Purpose::BeforeStart};
+};
+
 } // namespace
 
 class FindingsWindowTest : public QObject {
@@ -102,7 +131,8 @@ private slots:
         QVERIFY2(rows[2].startsWith("data.txt|") && rows[2].contains("|varování|"),
                  qPrintable(rows.join('\n')));
         QCOMPARE(summaryOf(window), summaryLine(*outcome.report));
-        QCOMPARE(buttonTexts(window), QStringList({"Zavřít", "Zkontrolovat znovu"}));
+        QCOMPARE(buttonTexts(window),
+                 QStringList({"Otevřít složku", "Zavřít", "Zkontrolovat znovu"}));
     }
 
     // The rows selected are copied as pokladna-check prints them, in the table's order.
@@ -133,12 +163,11 @@ private slots:
     // After the owner has mended the price, the check again shows only what is left.
     void checkAgain()
     {
-        QTemporaryDir dir;
-        makeBrokenFolder(dir.path());
-        FindingsWindow window(dir.path(), checkFolder(dir.path()),
-                              FindingsWindow::Purpose::BeforeStart);
-        QCOMPARE(buttonTexts(window),
-                 QStringList({"Spustit pokladnu", "Zavřít", "Zkontrolovat znovu"}));
+        BrokenBeforeStart broken;
+        FindingsWindow &window = broken.window;
+        const QTemporaryDir &dir = broken.dir;
+        QCOMPARE(buttonTexts(window), QStringList({"Otevřít složku", "Spustit pokladnu", "Zavřít",
+                                                   "Zkontrolovat znovu"}));
         mendBrokenFolder(dir.path());
         buttonOf(window, "Zkontrolovat znovu")->click();
         const QStringList rows = tableRows(window.findChild<QTableView *>());
@@ -171,10 +200,8 @@ private slots:
     // and the Alt key presses it.
     void keyboard()
     {
-        QTemporaryDir dir;
-        makeBrokenFolder(dir.path());
-        FindingsWindow window(dir.path(), checkFolder(dir.path()),
-                              FindingsWindow::Purpose::BeforeStart);
+        BrokenBeforeStart broken;
+        FindingsWindow &window = broken.window;
         for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
             QVERIFY(showWithTableFocused(window));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
@@ -215,20 +242,27 @@ private slots:
     // On the laptop's screen at a scale of 2 the window and its buttons are inside.
     void opensOnTheScreen()
     {
-        QTemporaryDir dir;
-        makeBrokenFolder(dir.path());
-        FindingsWindow window(dir.path(), checkFolder(dir.path()),
-                              FindingsWindow::Purpose::BeforeStart);
+        BrokenBeforeStart broken;
+        FindingsWindow &window = broken.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect screen = window.screen()->availableGeometry();
-        QVERIFY2(screen.contains(window.frameGeometry()), qPrintable(QString("%1,%2 %3×%4")
-                                                                         .arg(window.x())
-                                                                         .arg(window.y())
-                                                                         .arg(window.width())
-                                                                         .arg(window.height())));
+        QCOMPARE(screen.intersected(window.frameGeometry()), window.frameGeometry());
         for (const QPushButton *button : window.findChildren<QPushButton *>())
             QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint()), button->size())));
+    }
+
+    // "Otevřít složku" opens the data folder in the file manager, and the window stays.
+    void openFolder()
+    {
+        BrokenBeforeStart broken;
+        FindingsWindow &window = broken.window;
+        const QTemporaryDir &dir = broken.dir;
+        window.show();
+        const FileManager files;
+        buttonOf(window, "Otevřít složku")->click();
+        QCOMPARE(files.opened, QStringList{dir.path()});
+        QVERIFY(window.isVisible());
     }
 
     // A list of one line of megabytes without a line end: the window comes up with the start of
