@@ -53,7 +53,30 @@ std::optional<UnreadableFolder> unreadableFolderOn(const QString &folder, const 
     return std::nullopt;
 }
 
+// The loader's own text is the till's, in English: a Czech sentence says first what it means.
+QString undecodable(const QString &loaderError)
+{
+    return QStringLiteral("nelze načíst, pokladna by ho neukázala. Hlášení pokladny: %1")
+        .arg(loaderError);
+}
+
 } // namespace
+
+// Where the checkout looks for the picture, in the words of the owner, who wrote the name on
+// Windows: a name in the list that goes into a folder of its own ("OBRAZKY\Rohlik.JPG") is
+// looked for inside obrazky/ all the same.
+QString PictureCheck::missing(const Picture &picture)
+{
+    QString name = picture.path.mid(dataFolder::pictureFolder.size());
+    name.replace(u'\\', u'/');
+    const QString rules =
+        picture.line > 0
+            ? QStringLiteral("jméno ze seznamu zboží se hledá uvnitř obrazky/, „\\“ v něm odděluje "
+                             "složky a na velikosti písmen nezáleží, jako ve Windows")
+            : QStringLiteral("na velikosti písmen nezáleží");
+    return QStringLiteral("neexistuje: ve složce obrazky/ není soubor „%1“ (%2)")
+        .arg(excerpt(name), rules);
+}
 
 // A picture both fixed and named by the list is reported under its fixed name.
 PictureCheck::Picture &PictureCheck::pictureAt(const QString &path, const Pane &pane, qint64 line)
@@ -139,11 +162,10 @@ void PictureCheck::checkOne(const Picture &picture, LoadedFiles &loaded, Finding
                            QStringLiteral("složku obrázků nelze číst"));
             return;
         }
-        const QString failure =
-            exists ? QStringLiteral("nelze načíst") : QStringLiteral("neexistuje");
-        findings.error(file, picture.line,
-                       QStringLiteral("obrázek „%1“ %2: %3%4")
-                           .arg(excerpt(picture.path), failure, image.error, records));
+        const QString failure = exists ? undecodable(image.error) : missing(picture);
+        findings.error(
+            file, picture.line,
+            QStringLiteral("obrázek „%1“ %2%3").arg(excerpt(picture.path), failure, records));
         return;
     }
     if (image.size.width() > picture.pane.width || image.size.height() > picture.pane.height)

@@ -57,6 +57,9 @@ private:
     };
     using LoadedFiles = QHash<QString, Loaded>;
 
+    // What a finding says of a picture whose file is not there.
+    static QString missing(const Picture &picture);
+
     Picture &pictureAt(const QString &path, const Pane &pane, qint64 line);
     void checkOne(const Picture &picture, LoadedFiles &loaded, Findings &findings) const;
 

@@ -7,13 +7,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +112,8 @@ QTableView *findingsTable(FindingsModel *model, QWidget *parent)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrow keys walk the rows; Tab goes on to the buttons.
+    table->setTabKeyNavigation(false);
     // A finding's whole text is read in the window: the check keeps a few of each kind, so rows
     // as high as their wrapped text stay cheap.
     table->setWordWrap(true);
@@ -128,25 +134,52 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+QString headingText(FindingsWindow::Purpose purpose, const QString &folder, bool wouldFail)
+{
+    if (purpose == FindingsWindow::Purpose::Check)
+        return QStringLiteral("Data pokladny ve složce %1:").arg(folder);
+    if (wouldFail)
+        return QStringLiteral("S daty ve složce %1 by pokladna selhala. Opravte je a zkontrolujte "
+                              "znovu, nebo spusťte pokladnu i tak.")
+            .arg(folder);
+    return QStringLiteral("S daty ve složce %1 pokladna neselže. Spusťte ji.").arg(folder);
+}
+
+// Before a window is shown its frame is unknown: room for a title bar and borders.
+constexpr QMargins frameAllowance(8, 40, 8, 8);
+
 } // namespace
+
+bool openInFileManager(const QString &folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+QString notOpenedInFileManager(const QString &folder)
+{
+    return QStringLiteral("Složku %1 se nepodařilo otevřít ve správci souborů.").arg(folder);
+}
+
+QRect fittedWithin(const QSize &wanted, const QRect &available, const QMargins &frame)
+{
+    const QRect room = available.marginsRemoved(frame);
+    QRect fitted({}, wanted.boundedTo(room.size()));
+    fitted.moveCenter(room.center());
+    return fitted;
+}
 
 FindingsWindow::FindingsWindow(const QString &folder, CheckOutcome first, Purpose purpose,
                                QWidget *parent)
-    : QDialog(parent), folder_(folder), model_(new FindingsModel), summary_(new QLabel(this))
+    : QDialog(parent), folder_(folder), purpose_(purpose), model_(new FindingsModel),
+      heading_(new QLabel(this)), summary_(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Kontrola dat pokladny"));
-    auto *heading = new QLabel(
-        purpose == Purpose::BeforeStart
-            ? QStringLiteral("S daty ve složce %1 by pokladna selhala. Opravte je a zkontrolujte "
-                             "znovu, nebo spusťte pokladnu i tak.")
-                  .arg(folder)
-            : QStringLiteral("Data pokladny ve složce %1:").arg(folder),
-        this);
-    for (QLabel *label : {heading, summary_}) {
+    for (QLabel *label : {heading_, summary_}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
+    heading_->setObjectName(QStringLiteral("heading"));
     summary_->setObjectName(QStringLiteral("summary"));
     model_->setParent(this);
     table_ = findingsTable(model_, this);
@@ -159,29 +192,33 @@ FindingsWindow::FindingsWindow(const QString &folder, CheckOutcome first, Purpos
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *again =
-        buttons->addButton(QStringLiteral("Zkontrolovat znovu"), QDialogButtonBox::ActionRole);
-    connect(again, &QPushButton::clicked, this, &FindingsWindow::checkAgain);
+    again_ =
+        buttons->addButton(QStringLiteral("&Zkontrolovat znovu"), QDialogButtonBox::ActionRole);
+    connect(again_, &QPushButton::clicked, this, &FindingsWindow::checkAgain);
     if (purpose == Purpose::BeforeStart) {
-        QPushButton *start =
-            buttons->addButton(QStringLiteral("Spustit pokladnu"), QDialogButtonBox::AcceptRole);
-        connect(start, &QPushButton::clicked, this, &QDialog::accept);
+        start_ =
+            buttons->addButton(QStringLiteral("&Spustit pokladnu"), QDialogButtonBox::AcceptRole);
+        connect(start_, &QPushButton::clicked, this, &QDialog::accept);
     }
-    QPushButton *close = buttons->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::RejectRole);
+    QPushButton *open =
+        buttons->addButton(QStringLiteral("&Otevřít složku"), QDialogButtonBox::ActionRole);
+    connect(open, &QPushButton::clicked, this, &FindingsWindow::openFolder);
+    QPushButton *close =
+        buttons->addButton(QStringLiteral("Za&vřít"), QDialogButtonBox::RejectRole);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // Enter must never start a till on a broken folder by chance, nor close the window: it checks
-    // again. (A button box makes its first accepting button the default unless one is set.)
+    // Enter must never start a till on a broken folder by chance, nor close the window: the
+    // outcome shown sets the default button. (A button box makes its first accepting button the
+    // default unless one is set, and a focused button would take Enter for itself.)
     for (QAbstractButton *button : buttons->buttons())
         static_cast<QPushButton *>(button)->setAutoDefault(false);
-    again->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
+    layout->addWidget(heading_);
     layout->addWidget(table_, 1);
     layout->addWidget(summary_);
     layout->addWidget(buttons);
-    resize(900, 420);
     showOutcome(first);
+    fitOnScreen();
 }
 
 FindingsWindow::~FindingsWindow() = default;
@@ -196,6 +233,26 @@ void FindingsWindow::showOutcome(const CheckOutcome &outcome)
 {
     model_->setFindings(outcome.report ? outcome.report->findings.all() : std::vector<Finding>());
     summary_->setText(outcome.report ? summaryLine(*outcome.report) : outcome.failure);
+    const bool wouldFail = wouldFailAtTill(outcome);
+    heading_->setText(headingText(purpose_, folder_, wouldFail));
+    const bool startByEnter = start_ && !wouldFail;
+    again_->setDefault(!startByEnter);
+    if (start_)
+        start_->setDefault(startByEnter);
+}
+
+void FindingsWindow::openFolder()
+{
+    if (!openInFileManager(folder_))
+        QMessageBox::warning(this, windowTitle(), notOpenedInFileManager(folder_));
+}
+
+// A window manager does not move a dialog that asks for its place, so the window asks for one
+// within the screen: at a high scale or on a small screen its wanted size is larger than the
+// screen.
+void FindingsWindow::fitOnScreen()
+{
+    setGeometry(fittedWithin(QSize(900, 420), screen()->availableGeometry(), frameAllowance));
 }
 
 void FindingsWindow::copySelection() const

@@ -6,12 +6,10 @@
 #include "launcher/samplecopy.h"
 
 #include <QByteArray>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,6 +39,45 @@ bool hasProductList(const QString &folder)
     return list.isSymLink() || (list.exists() && !list.isDir());
 }
 
+namespace {
+
+// The deepest existing folder on the way to `path`, and the first step below it that is missing
+// (empty when the path exists).
+struct FirstMissing {
+    QString existing;
+    QString missing;
+};
+
+FirstMissing firstMissingStep(const QString &path)
+{
+    // More links than this on one way are a loop.
+    constexpr int maxLinks = 40;
+    QString way = QDir::cleanPath(path);
+    for (int followed = 0; followed < maxLinks; ++followed) {
+        QString missing;
+        QString step = way;
+        while (!QFileInfo::exists(step) && !QFileInfo(step).isSymLink() && step != u'/') {
+            missing = step;
+            step = QFileInfo(step).path();
+        }
+        if (QFileInfo::exists(step) || step == u'/')
+            return {step, missing};
+        way = QDir::cleanPath(QFileInfo(step).symLinkTarget() + way.mid(step.size()));
+    }
+    return {};
+}
+
+} // namespace
+
+QString missingDrive(const QString &folder, const QStringList &roots)
+{
+    const FirstMissing step = firstMissingStep(folder);
+    if (step.missing.isEmpty())
+        return {};
+    const QString above = QFileInfo(step.existing).path();
+    return roots.contains(step.existing) || roots.contains(above) ? step.missing : QString();
+}
+
 void keepQtOnX11()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -61,9 +98,7 @@ QString executeIn(const QString &folder, const QString &program)
 LaunchActions desktopActions(const QString &program)
 {
     return {[program](const QString &folder) { return executeIn(folder, program); },
-            [](const QString &folder) {
-                return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-            }};
+            openInFileManager};
 }
 
 namespace {
@@ -113,7 +148,7 @@ int openFolder(const QString &folder, const LaunchActions &actions)
 {
     QString reason = createFolder(folder);
     if (reason.isEmpty() && !actions.openFolder(folder))
-        reason = QStringLiteral("Složku %1 se nepodařilo otevřít ve správci souborů.").arg(folder);
+        reason = notOpenedInFileManager(folder);
     if (reason.isEmpty())
         return 0;
     showLaunchFailure(reason);
@@ -142,6 +177,13 @@ int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
     if (const QString reason = whyFolderCannotBeOpened(folder); !reason.isEmpty()) {
         showLaunchFailure(
             QStringLiteral("Složku dat obchodu %1 nelze otevřít: %2.").arg(folder, reason));
+        return tillNotStarted;
+    }
+    if (const QString drive = missingDrive(folder); !drive.isEmpty()) {
+        showLaunchFailure(QStringLiteral("Složka dat obchodu %1 je na disku, který teď není "
+                                         "připojen: %2 chybí. Připojte ten disk (třeba zasuňte "
+                                         "USB disk) a spusťte pokladnu znovu.")
+                              .arg(folder, drive));
         return tillNotStarted;
     }
     switch (askFirstStart(folder)) {

@@ -6,6 +6,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,6 +17,16 @@ QString shopDataFolder(const QProcessEnvironment &environment);
 // The product list is what a day at the till cannot do without: an entry of its name that is no
 // folder (a FIFO or a link to a device too, which the check then reports).
 bool hasProductList(const QString &folder);
+
+// Where removable and other drives are mounted: a data folder below one of them is on a drive.
+inline const QStringList driveRoots = {QStringLiteral("/media"), QStringLiteral("/mnt"),
+                                       QStringLiteral("/run/media")};
+
+// The mount point of a drive that is not there, when the folder is on one: the first missing
+// step on the way to the folder lies directly in one of `roots` or in a folder of a user there
+// (/media/<user>/<drive>, as a removed USB stick leaves it). A link on the way that leads nowhere
+// is followed to where it leads. Empty when the folder, or what is missing of it, can be made.
+QString missingDrive(const QString &folder, const QStringList &roots = driveRoots);
 
 // A native Wayland window can neither place itself nor stay on top, and the two windows' places
 // and the cashier window over the checkout are part of the program: Qt stays on X11 (XWayland on
@@ -48,11 +59,11 @@ inline constexpr int tillNotExecuted = 2;
 // The menu entry's launch, in a running QApplication, or in a QGuiApplication that
 // actions.beforeWindow replaces with a QApplication. A folder without a product list gets the
 // first-start window (sample data, open the folder, close), unless the folder cannot be opened,
-// which is said with the reason; a filled one is checked, and what would fail at the till is shown
-// before the till starts, which it then does only when asked.
-// Returns the exit status: 0 when the till started or the folder was opened, tillNotStarted when
-// the owner closed a window or the folder could not be opened or filled, tillNotExecuted when the
-// till could not be started.
+// which is said with the reason, or is on a drive that is not there, which is said too; a filled
+// one is checked, and what would fail at the till is shown before the till starts, which it then
+// does only when asked. Returns the exit status: 0 when the till started or the folder was opened,
+// tillNotStarted when the owner closed a window or the folder could not be opened or filled,
+// tillNotExecuted when the till could not be started.
 int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
            const LaunchActions &actions);
 

@@ -248,8 +248,10 @@ const std::vector<BrokenFolder> &brokenFolders()
          [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[3] = lines[7] = "chybi.jpg"; });
          },
-         {{error, list, 4, "obrázek „obrazky/chybi.jpg“ neexistuje: Cannot open file",
-           "uvádějí: 2"}},
+         {{error, list, 4,
+           "obrázek „obrazky/chybi.jpg“ neexistuje: ve složce obrazky/ není soubor „chybi.jpg“ "
+           "(jméno ze seznamu zboží se hledá uvnitř obrazky/, „\\“ v něm odděluje složky a na "
+           "velikosti písmen nezáleží, jako ve Windows) (záznamů, které ho uvádějí: 2)"}},
          1},
         {"missing picture with a name longer than a finding quotes",
          [](const SoundFolder &folder) {
@@ -509,16 +511,26 @@ const std::vector<BrokenFolder> &brokenFolders()
          },
          {{error, list, 4, "obrázek „obrazky/Rohlik.jpg“ neexistuje"}},
          1},
+        {"picture named with the pictures folder in front, as on Windows",
+         [](const SoundFolder &folder) {
+             folder.writeList([](auto &lines) { lines[3] = "OBRAZKY\\Rohlik.JPG"; });
+         },
+         {{error, list, 4,
+           "obrázek „obrazky/OBRAZKY\\Rohlik.JPG“ neexistuje: ve složce obrazky/ není soubor "
+           "„OBRAZKY/Rohlik.JPG“ (jméno ze seznamu zboží se hledá uvnitř obrazky/"}},
+         1},
         {"picture that does not decode",
          [](const SoundFolder &folder) { folder.write("obrazky/rohlik.jpg", "GIF89a"); },
-         {{error, list, 4, "obrázek „obrazky/rohlik.jpg“ nelze načíst: "}},
+         {{error, list, 4,
+           "obrázek „obrazky/rohlik.jpg“ nelze načíst, pokladna by ho neukázala. Hlášení "
+           "pokladny: Not a JPEG file"}},
          1},
         {"picture of an unknown kind",
          [](const SoundFolder &folder) {
              folder.writeList([](auto &lines) { lines[3] = "rohlik.png"; });
              folder.writePicture("obrazky/rohlik.png", 10, 10);
          },
-         {{error, list, 4, "nelze načíst: Unknown picture file extension (.png)"}},
+         {{error, list, 4, "Hlášení pokladny: Unknown picture file extension (.png)"}},
          1},
         {"product picture larger than its pane",
          [](const SoundFolder &folder) { folder.writePicture("obrazky/mleko.bmp", 178, 100); },
@@ -537,7 +549,9 @@ const std::vector<BrokenFolder> &brokenFolders()
          0},
         {"missing settlement picture",
          [](const SoundFolder &folder) { folder.remove("obrazky/vyuctovani.jpg"); },
-         {{error, "obrazky/vyuctovani.jpg", 0, "neexistuje"}},
+         {{error, "obrazky/vyuctovani.jpg", 0,
+           "obrázek „obrazky/vyuctovani.jpg“ neexistuje: ve složce obrazky/ není soubor "
+           "„vyuctovani.jpg“ (na velikosti písmen nezáleží)"}},
          1},
         {"no product list",
          [](const SoundFolder &folder) { folder.remove("data.txt"); },
@@ -1007,7 +1021,9 @@ TEST(CheckProgram, PrintsAUtf16ListAsOneFindingWithNothingOnStandardError)
 TEST(CheckProgram, NamesPathsWithoutDoubledSlashes)
 {
     const SoundFolder folder;
+    // A picture that is a folder: the loader names its full path.
     folder.remove("obrazky/rohlik.jpg");
+    ASSERT_TRUE(QDir(folder.path("obrazky")).mkdir("rohlik.jpg"));
     const ProgramRun run = runCheck({folder.path() + u'/'});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains(folder.path() + QStringLiteral("/obrazky/rohlik.jpg")))

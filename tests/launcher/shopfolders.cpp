@@ -2,6 +2,7 @@
 
 #include "datafolderfiles.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -86,4 +87,9 @@ QStringList tableRows(const QTableView *table)
         rows << cells.join(u'|');
     }
     return rows;
+}
+
+QString buttonLabel(const QAbstractButton *button)
+{
+    return button->text().remove(u'&');
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QTableView;
 
 // Data folders for the launcher's and the findings window's tests, made from the sample folder
@@ -27,3 +28,6 @@ QStringList folderContents(const QString &folder, bool withContents = false);
 
 // The table's rows as a person reads them: each row's cells joined by "|".
 QStringList tableRows(const QTableView *table);
+
+// A button's text as a person reads it: without the "&" that marks its Alt key.
+QString buttonLabel(const QAbstractButton *button);

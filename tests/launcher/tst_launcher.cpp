@@ -58,7 +58,7 @@ SeenWindow seen(QWidget *window)
         shown.text = tableRows(table).join(u'\n');
     }
     for (const QPushButton *button : window->findChildren<QPushButton *>())
-        shown.buttons << button->text();
+        shown.buttons << buttonLabel(button);
     return shown;
 }
 
@@ -96,7 +96,7 @@ private:
         if (key == u"Enter")
             return QTest::keyClick(window, Qt::Key_Return);
         for (QPushButton *button : window->findChildren<QPushButton *>())
-            if (button->text() == key || (key == u"Zavřít" && button->text() == u"OK"))
+            if (buttonLabel(button) == key || (key == u"Zavřít" && buttonLabel(button) == u"OK"))
                 return button->click();
         QFAIL(qPrintable("no button " + key));
     }
@@ -381,6 +381,45 @@ private slots:
         QCOMPARE(launched.windows[0].buttons, QStringList{"OK"});
         QCOMPARE(folderContents(folder, true), before);
         QCOMPARE(desktop.tillStarts, QStringList());
+    }
+
+    // A data folder on a drive that is not there, in a fixture of the folders drives are mounted
+    // in (media/ with a user's folder, mnt/, run/media/) beside a home: the missing mount point is
+    // named; a folder whose drive is there, or that is not on a drive, is one to create.
+    void missingDrive_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("drive");
+        QTest::newRow("removed USB stick") << "media/eva/STICK/pokladna"
+                                           << "media/eva/STICK";
+        QTest::newRow("stick of a user who has none") << "media/petr/STICK/pokladna"
+                                                      << "media/petr";
+        QTest::newRow("removed drive in run/media") << "run/media/eva/DISK/pokladna"
+                                                    << "run/media/eva/DISK";
+        QTest::newRow("drive gone from mnt") << "mnt/usb/pokladna"
+                                             << "mnt/usb";
+        QTest::newRow("link to a removed stick") << "home/eva/odkaz/pokladna"
+                                                 << "media/eva/STICK";
+        QTest::newRow("folder to create on a stick that is there") << "media/eva/USB/pokladna"
+                                                                   << "";
+        QTest::newRow("folder to create in the home") << "home/eva/.local/share/pokladna"
+                                                      << "";
+        QTest::newRow("folder that is there") << "media/eva/USB"
+                                              << "";
+    }
+
+    void missingDrive()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, drive);
+        QTemporaryDir dir;
+        for (const char *made : {"media/eva/USB", "mnt", "run/media/eva", "home/eva"})
+            QVERIFY(QDir(dir.path()).mkpath(made));
+        QVERIFY(QFile::link(dir.filePath("media/eva/STICK"), dir.filePath("home/eva/odkaz")));
+        const QStringList roots = {dir.filePath("media"), dir.filePath("mnt"),
+                                   dir.filePath("run/media")};
+        QCOMPARE(::missingDrive(dir.filePath(folder), roots),
+                 drive.isEmpty() ? QString() : dir.filePath(drive));
     }
 
     // "Otevřít složku" creates the folder and hands it to the file manager; "Zavřít" leaves
