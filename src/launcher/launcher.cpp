@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include "check/foldercheck.h"
 #include "checkwindow/findingswindow.h"
 #include "datafiles/datafolder.h"
 #include "launcher/firststart.h"
@@ -30,6 +31,22 @@ QString shopDataFolder(const QProcessEnvironment &environment)
         dataHome = environment.value(QStringLiteral("HOME")) + QStringLiteral("/.local/share");
     return dataHome + QStringLiteral("/pokladna");
 }
+
+namespace {
+
+// Settings that are not Czech would make every price of the sample fail at the till: the first
+// start says so, and how to choose Czech formats, as the check's finding does.
+QString settingsWarning()
+{
+    const RegionalSettings settings = environmentSettings();
+    if (settings.advice.isEmpty())
+        return {};
+    return QStringLiteral("Pozor na regionální nastavení (%1): pokladna podle nich čte ceny a píše "
+                          "datum. %2")
+        .arg(settings.origin, settings.advice);
+}
+
+} // namespace
 
 // Any entry of the list's name but a folder counts, a FIFO or a link to a device too: the check
 // then says what is wrong with it, where the first start would offer the sample.
@@ -186,7 +203,7 @@ int launch(const QProcessEnvironment &environment, const QString &sampleFolder,
                               .arg(folder, drive));
         return tillNotStarted;
     }
-    switch (askFirstStart(folder)) {
+    switch (askFirstStart(folder, settingsWarning())) {
     case FirstStart::UseSample: return startOnSample(folder, sampleFolder, actions);
     case FirstStart::OpenFolder: return openFolder(folder, actions);
     case FirstStart::Close: break;

@@ -230,6 +230,24 @@ private slots:
         QCOMPARE(desktop.tillStarts, QStringList{folder});
     }
 
+    // Settings that are not Czech would fail every price of the sample: the first start says so,
+    // and how to choose Czech formats; Czech settings get no such word.
+    void firstStartWarnsOfSettingsThatAreNotCzech()
+    {
+        const QByteArray czech = qgetenv("LC_ALL");
+        for (const char *settings : {"en_US.UTF-8", "cs_CZ.UTF-8"}) {
+            qputenv("LC_ALL", settings);
+            QTemporaryDir dir;
+            Desktop desktop;
+            const Launch launched = launchIn(dir.path(), desktop, {"Zavřít"});
+            QCOMPARE(launched.windows.size(), std::size_t(1));
+            const QString &text = launched.windows[0].text;
+            QCOMPARE(text.contains(u"LC_ALL=en_US.UTF-8, která nejsou česká"), settings[0] == 'e');
+            QCOMPARE(text.contains(u"České formáty:"), settings[0] == 'e');
+        }
+        qputenv("LC_ALL", czech);
+    }
+
     // A file the folder has already is the owner's: the sample fills in the rest around it.
     void ownFileKept()
     {
