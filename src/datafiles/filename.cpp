@@ -35,7 +35,7 @@ bool isName(const QString &step)
 
 QString resolveFileName(const QString &path)
 {
-    if (path.startsWith(u':'))
+    if (isResourcePath(path))
         return path;
     QString slashed = path;
     slashed.replace(u'\\', u'/');

@@ -10,3 +10,10 @@
 // with its backslashes turned, so that opening it fails and names what was asked for.
 // A resource path (":/…") is returned as it is.
 QString resolveFileName(const QString &path);
+
+// Whether the path names one of the program's own resources (":/…"), which Qt's resource system
+// holds and no file system has.
+inline bool isResourcePath(const QString &path)
+{
+    return path.startsWith(u':');
+}

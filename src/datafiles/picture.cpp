@@ -2,6 +2,7 @@
 
 #include "datafiles/bmp.h"
 #include "datafiles/error.h"
+#include "datafiles/filename.h"
 #include "datafiles/gdi/metafile.h"
 #include "datafiles/ico.h"
 #include "datafiles/jpeg.h"
@@ -109,7 +110,7 @@ QImage loadPicture(const QString &path)
     const Decoder decode = decoderFor(extension);
     if (!decode)
         throw DataError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
-    if (path.startsWith(u':'))
+    if (isResourcePath(path))
         return decodeResource(path, decode);
     return readWhileStill([&] { return decodeIfStill(path, decode); },
                           [&] { return fileBeingSavedText(QStringLiteral("Obrázek"), path); });

@@ -30,18 +30,19 @@ public:
 
     void take(const std::string &line)
     {
-        switch (fieldsLeft_) {
-        case 3: records_.back().name = line; break;
-        case 2: records_.back().price = line; break;
-        case 1: records_.back().picture = line; break;
-        default:
+        if (fieldsLeft_ == 0) {
             if (line == code_) {
                 records_.emplace_back();
-                fieldsLeft_ = 4;
+                fieldsLeft_ = 3;
             }
+            return;
         }
-        if (fieldsLeft_ > 0)
-            --fieldsLeft_;
+        ProductRecord &record = records_.back();
+        std::string &field = fieldsLeft_ == 3   ? record.name
+                             : fieldsLeft_ == 2 ? record.price
+                                                : record.picture;
+        field = line;
+        --fieldsLeft_;
     }
 
     std::vector<ProductRecord> takeRecords() { return std::move(records_); }

@@ -15,20 +15,21 @@ std::string &reentryPath()
     return path;
 }
 
-bool lostFolderGives(int error)
+} // namespace
+
+bool folderOutOfReachGives(int error)
 {
     switch (error) {
-    case ENOENT:   // the folder removed and made again
     case ENOTCONN: // a share whose connection went away
     case ESTALE:   // a share's file handle of a folder that is no more
     case EIO:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
     case ENODEV:
-    case EHOSTDOWN: return true;
+    case ENOMEDIUM: return true;
     default: return false;
     }
 }
-
-} // namespace
 
 DataFolderReentry::DataFolderReentry(std::string path)
 {
@@ -43,7 +44,9 @@ DataFolderReentry::~DataFolderReentry()
 bool reenterDataFolderAfter(int error, const std::string &path)
 {
     const std::string &folder = reentryPath();
-    if (folder.empty() || path.empty() || path.front() == '/' || !lostFolderGives(error))
+    // A folder removed and made again at its path gives "no such file".
+    const bool lost = error == ENOENT || folderOutOfReachGives(error);
+    if (folder.empty() || path.empty() || path.front() == '/' || !lost)
         return false;
     return ::chdir(folder.c_str()) == 0;
 }

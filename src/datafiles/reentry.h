@@ -17,6 +17,10 @@ public:
     DataFolderReentry &operator=(const DataFolderReentry &) = delete;
 };
 
+// Whether `error` (an errno value) is one that a folder out of reach gives: a share whose
+// connection went away or that is no longer mounted, a disk that is gone.
+bool folderOutOfReachGives(int error);
+
 // Whether an open of `path` that failed with `error` (an errno value) may succeed once the data
 // folder has been entered again, and the folder was entered again.
 bool reenterDataFolderAfter(int error, const std::string &path);

@@ -1,5 +1,6 @@
 #include "datafiles/regularfile.h"
 
+#include "datafiles/filename.h"
 #include "datafiles/reentry.h"
 
 #include <QDir>
@@ -45,22 +46,6 @@ bool readBlocking(int fd)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-// What a folder gives that cannot be reached: a share whose connection went away or that is no
-// longer mounted, a disk that is gone.
-bool unreachableFolderGives(int error)
-{
-    switch (error) {
-    case ENOTCONN:
-    case ESTALE:
-    case EIO:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENODEV:
-    case ENOMEDIUM: return true;
-    default: return false;
-    }
-}
-
 // The data folder while the till runs in it, else the folder that holds the file.
 QString folderOf(const std::string &path)
 {
@@ -76,7 +61,7 @@ QString fullPath(const QString &path)
 {
     const QString workingDirectory = QDir::currentPath();
     // With the working directory gone there is no full path: the path names the file as given.
-    if (path.startsWith(u':') || QDir::isAbsolutePath(path) || workingDirectory.isEmpty())
+    if (isResourcePath(path) || QDir::isAbsolutePath(path) || workingDirectory.isEmpty())
         return path;
     return workingDirectory + u'/' + path;
 }
@@ -147,7 +132,7 @@ void RegularFile::failRead(int error) const
 
 QString reasonOf(const std::string &path, int error)
 {
-    if (!unreachableFolderGives(error))
+    if (!folderOutOfReachGives(error))
         return systemReason(error);
     return QStringLiteral("%1. Složka %2 není dostupná: zkontrolujte síť a sdílenou složku, pak to "
                           "zkuste znovu")

@@ -1,6 +1,5 @@
 #include "datafiles/stillfile.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -49,6 +48,11 @@ std::chrono::nanoseconds settleWait(const FileState &state, bool mayBeCut)
     return wait;
 }
 
+FileState stateOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 } // namespace
 
 bool operator==(const FileState &a, const FileState &b)
@@ -62,7 +66,7 @@ FileState fileStateOf(int fd)
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         throw systemError(errno);
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return stateOf(info);
 }
 
 std::optional<FileState> fileStateAt(const std::string &path)
@@ -70,7 +74,7 @@ std::optional<FileState> fileStateAt(const std::string &path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return FileState{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    return stateOf(info);
 }
 
 bool stoodStill(int fd, const FileState &before, bool mayBeCut)

@@ -29,7 +29,7 @@ void PicturePane::loadFromFile(const QString &name)
 {
     // The program's own pictures are its resources, never files: a resource name looked up in the
     // data folder is a name a share's client may answer with an error, and fail what follows too.
-    if (name.startsWith(u":/")) {
+    if (isResourcePath(name)) {
         picture_ = loadPicture(name);
         *loaded_ = {};
         update();
@@ -65,8 +65,6 @@ void PicturePane::paintEvent(QPaintEvent *)
 // them. Only the last path is watched, as one pane shows one picture.
 void PicturePane::watch(const QString &path)
 {
-    if (path.startsWith(u':'))
-        return; // a resource never changes
     QStringList wanted;
     for (const QString &candidate : {path, QFileInfo(path).path(), QStringLiteral(".")})
         if (QFileInfo::exists(candidate) && !wanted.contains(candidate))
