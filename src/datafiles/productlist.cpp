@@ -2,6 +2,9 @@
 
 #include "datafiles/stillfile.h"
 
+#include <algorithm>
+#include <optional>
+
 std::vector<ProductRecord> searchProductList(TextFile &file, std::string_view code)
 {
     std::vector<ProductRecord> records;
@@ -9,6 +12,7 @@ std::vector<ProductRecord> searchProductList(TextFile &file, std::string_view co
         ProductRecord record;
         record.name = file.readLine();
         record.price = file.readLine();
+        record.cutByTextEnd = file.atEnd();
         record.picture = file.readLine();
         records.push_back(std::move(record));
     }
@@ -20,6 +24,14 @@ namespace {
 QString listBeingSavedText(const std::string &path)
 {
     return fileBeingSavedText(QStringLiteral("Seznam zboží"), QString::fromStdString(path));
+}
+
+// A record cut by a Ctrl-Z is the list's own: nothing a save writes stops a text there.
+bool anyCutBySave(const TextFile &file, const std::vector<ProductRecord> &records)
+{
+    return !file.endsAtEndOfTextMark() &&
+           std::any_of(records.begin(), records.end(),
+                       [](const ProductRecord &record) { return record.cutByTextEnd; });
 }
 
 // The search for one code, going along the list's lines: a line that matches starts a record,
@@ -45,7 +57,12 @@ public:
         --fieldsLeft_;
     }
 
-    std::vector<ProductRecord> takeRecords() { return std::move(records_); }
+    std::vector<ProductRecord> takeRecords()
+    {
+        if (fieldsLeft_ > 0)
+            records_.back().cutByTextEnd = true;
+        return std::move(records_);
+    }
 
 private:
     std::string_view code_;
@@ -58,7 +75,13 @@ private:
 std::vector<ProductRecord> findProductRecords(const std::string &path, std::string_view code)
 {
     return readTextFileWhileStill(
-        path, [&](TextFile &file) { return searchProductList(file, code); },
+        path,
+        [&](TextFile &file) -> std::optional<std::vector<ProductRecord>> {
+            std::vector<ProductRecord> records = searchProductList(file, code);
+            if (anyCutBySave(file, records))
+                return std::nullopt;
+            return records;
+        },
         [&] { return listBeingSavedText(path); });
 }
 
@@ -83,6 +106,13 @@ std::vector<std::vector<ProductRecord>> findProductRecordsOfEach(const std::stri
                                                                  std::span<const std::string> codes)
 {
     return readTextFileWhileStill(
-        path, [&](TextFile &file) { return searchProductListForEach(file, codes); },
+        path,
+        [&](TextFile &file) -> std::optional<std::vector<std::vector<ProductRecord>>> {
+            std::vector<std::vector<ProductRecord>> found = searchProductListForEach(file, codes);
+            if (std::any_of(found.begin(), found.end(),
+                            [&](const auto &records) { return anyCutBySave(file, records); }))
+                return std::nullopt;
+            return found;
+        },
         [&] { return listBeingSavedText(path); });
 }

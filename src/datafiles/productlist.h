@@ -12,14 +12,20 @@ struct ProductRecord {
     std::string name;
     std::string price;
     std::string picture;
+    // The text ended before the record's picture line: a list caught midway through a save, or
+    // one whose last record lacks a line. Such a record is never acted on, unless a Ctrl-Z ended
+    // the text there.
+    bool cutByTextEnd = false;
 };
 
 // Reads the product list from its first line to its end and returns, in file order, every record
 // whose code line equals `code` byte for byte. Every line not taken as a matched record's name,
-// price or picture is a candidate code. Only a read of a list that stood still is returned: while
-// the list is being saved it is read again, and when it does not stand still within a bound the
-// search fails with "Seznam zboží (PATH) se právě ukládá…". Throws DataError when the file cannot
-// be read.
+// price or picture is a candidate code. Only a read whose text shows the list whole is returned
+// (see textStoodStill), and never one with a matched record cut by the text's end (a list whose
+// last record lacks a line says it is being saved, as a save caught there would): while the list
+// is being saved it is read again, and when it does not stand still within a bound the search
+// fails with "Seznam zboží (PATH) se právě ukládá…". Throws DataError when the file cannot be
+// read.
 std::vector<ProductRecord> findProductRecords(const std::string &path, std::string_view code);
 
 // One pass of the search over an open list, whether or not the list stands still meanwhile.

@@ -1,10 +1,14 @@
 #include "datafiles/stillfile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -27,23 +31,27 @@ std::chrono::nanoseconds stampResolution(const timespec &time)
     return time.tv_nsec == 0 ? std::chrono::seconds(1) : std::chrono::nanoseconds(0);
 }
 
-// How long ago the file was modified, by this till's clock; a stamp ahead of the clock (the
-// clocks of a share may differ) counts as just now.
-std::chrono::nanoseconds ageOf(const FileState &state)
+// How long ago the file was modified, by this till's clock. A stamp a little ahead of the clock
+// counts as just now (the clocks of a share may differ); one far ahead tells nothing.
+std::optional<std::chrono::nanoseconds> ageOf(const FileState &state)
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const auto age = sinceEpoch(now) - sinceEpoch(state.modified) - stampResolution(state.modified);
+    if (age < -std::chrono::nanoseconds(shareClockTolerance))
+        return std::nullopt;
     return std::max(age, std::chrono::nanoseconds(0));
 }
 
 // How much longer the file must stay as it is before a read of it counts.
 std::chrono::nanoseconds settleWait(const FileState &state, bool mayBeCut)
 {
-    const std::chrono::nanoseconds age = ageOf(state);
+    const std::optional<std::chrono::nanoseconds> age = ageOf(state);
+    if (!age)
+        return std::chrono::nanoseconds(0);
     const std::chrono::nanoseconds settle = mayBeCut ? cutTextSettleTime : saveSettleTime;
-    std::chrono::nanoseconds wait = std::max(settle - age, std::chrono::nanoseconds(0));
-    if (mayBeCut && age < shareClockTolerance)
+    std::chrono::nanoseconds wait = std::max(settle - *age, std::chrono::nanoseconds(0));
+    if (mayBeCut && *age < shareClockTolerance)
         wait = std::max<std::chrono::nanoseconds>(wait, saveSettleTime);
     return wait;
 }
@@ -51,6 +59,79 @@ std::chrono::nanoseconds settleWait(const FileState &state, bool mayBeCut)
 FileState stateOf(const struct stat &info)
 {
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// A text read to its end, as far as a later look can compare it with the file: how long it is
+// and how it ends.
+struct TextSeen {
+    std::uint64_t length = 0;
+    std::string lastBytes;
+
+    bool operator==(const TextSeen &) const = default;
+};
+
+TextSeen textSeenIn(const TextFile &file)
+{
+    return {file.bytesRead(), std::string(file.lastBytesRead())};
+}
+
+// Whether the file still holds exactly the text seen: the same last bytes, and none after them.
+// Asks the file's bytes, not its attributes, which a share may show late.
+bool fileStillHolds(int fd, const TextSeen &seen)
+{
+    const std::uint64_t from = seen.length - seen.lastBytes.size();
+    std::string bytes(seen.lastBytes.size() + 1, '\0');
+    const ssize_t count = ::pread(fd, bytes.data(), bytes.size(), off_t(from));
+    return count == ssize_t(seen.lastBytes.size()) &&
+           bytes.compare(0, seen.lastBytes.size(), seen.lastBytes) == 0;
+}
+
+bool showsItselfWhole(const TextFile &file, const FileState &before)
+{
+    if (file.endsAtEndOfTextMark())
+        return true;
+    return file.endsWithLineEnd() && file.bytesRead() == std::uint64_t(before.size);
+}
+
+// The texts that looked cut but stood unchanged long enough to count, by file: a list saved
+// without a final line end is waited for once, not at every scan.
+class TextsThatStoodStill {
+public:
+    bool holds(const std::string &path, const TextSeen &seen, const FileState &state)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = texts_.find(path);
+        return found != texts_.end() && found->second.seen == seen && found->second.state == state;
+    }
+    void remember(const std::string &path, const TextSeen &seen, const FileState &state)
+    {
+        const std::lock_guard lock(mutex_);
+        texts_.insert_or_assign(path, Entry{seen, state});
+    }
+
+private:
+    struct Entry {
+        TextSeen seen;
+        FileState state;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> texts_; // one entry a data file: a handful in all
+};
+
+TextsThatStoodStill textsThatStoodStill;
+
+// Watches the open file until the text seen has stood unchanged for cutTextStillTime; false as
+// soon as its bytes show a change. A save that goes on changes the text's end; the attributes are
+// not asked, as a share may show an earlier change only now.
+bool watchTextStandStill(int fd, const TextSeen &seen)
+{
+    const auto until = std::chrono::steady_clock::now() + cutTextStillTime;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(saveSettleTime);
+        if (!fileStillHolds(fd, seen))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -88,6 +169,21 @@ bool stoodStill(int fd, const FileState &before, bool mayBeCut)
     return fileStateOf(fd) == before;
 }
 
+bool textStoodStill(const std::string &path, TextFile &file, const FileState &before)
+{
+    if (!stoodStill(file.descriptor(), before, false))
+        return false;
+    if (showsItselfWhole(file, before))
+        return true;
+    const TextSeen seen = textSeenIn(file);
+    if (textsThatStoodStill.holds(path, seen, before))
+        return fileStillHolds(file.descriptor(), seen);
+    if (!watchTextStandStill(file.descriptor(), seen))
+        return false;
+    textsThatStoodStill.remember(path, seen, before);
+    return true;
+}
+
 std::uint64_t unsettledReadCount()
 {
     return unsettledReads.load(std::memory_order_relaxed);
@@ -106,7 +202,7 @@ std::vector<std::string> readLinesWhileStill(const std::string &path, const QStr
             std::vector<std::string> lines;
             while (!file.atEnd())
                 lines.push_back(file.readLine());
-            return lines;
+            return std::optional(std::move(lines));
         },
         [&] { return busyText; });
 }

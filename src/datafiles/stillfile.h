@@ -43,21 +43,23 @@ std::optional<FileState> fileStateAt(const std::string &path);
 // on a network share (some 40 ms behind a 20 ms link). Twice that leaves a margin, and it is
 // waited only right after a change, so a list that stands still costs no wait at all.
 inline constexpr std::chrono::milliseconds saveSettleTime{100};
-// A text that stops without a line end, or an empty one, is most likely a save caught midway,
-// and a save stalls longest just there: truncating a file whose old pages are still being
-// written out, or a write held back by a busy disk or share, has been seen to keep a file
-// short for 150 ms and more. Such a file must have stood still this long before it counts.
+// A file that reads as cut off (a picture that does not decode) is most likely a save caught
+// midway, and a save stalls longest just there: truncating a file whose old pages are still being
+// written out, or a write held back by a busy disk or share, has been seen to keep a file short
+// for 150 ms and more. Such a file must have stood still this long before it counts.
 inline constexpr std::chrono::milliseconds cutTextSettleTime{500};
 // The clock of a share may run behind this till's, so that a save's stamp looks older than it
-// is: a cut text in a file changed within this time is also waited for on this till's clock.
+// is: a cut file changed within this time is also waited for on this till's clock. A stamp
+// further ahead of this till's clock than this tells nothing of when the file was saved.
 inline constexpr std::chrono::seconds shareClockTolerance{10};
 // How long a reader waits for a file to stand still before it gives up: a save of several
 // megabytes over a slow share fits in it, and the cashier does not wait for the till much longer.
 inline constexpr std::chrono::milliseconds stillReadBound{2000};
 
 // Whether the file open as `fd`, in state `before` when its read began, stood still to the end of
-// the read. A file changed lately must also stay as it is until it has stood still for the settle
-// time (the longer one when the reader found the text cut off, `mayBeCut`), which this waits.
+// the read, as far as its attributes tell. A file changed lately must also stay as it is until it
+// has stood still for the settle time (the longer one when the reader found the file cut off,
+// `mayBeCut`), which this waits.
 bool stoodStill(int fd, const FileState &before, bool mayBeCut);
 
 // How many reads in this process have been found not to stand still and were made again.
@@ -82,19 +84,36 @@ auto readWhileStill(Read read, BusyText busyText) -> typename std::invoke_result
     }
 }
 
+// A text file's time stamps and size, as fstat tells them, are hints: a share may show a change
+// seconds late, in whole seconds, or stamped by a clock minutes off. So a text read to its end is
+// acted on only when the text itself shows that it is whole: it ends at a line end or a Ctrl-Z, and
+// holds as many bytes as the file is long. A text that stops elsewhere, an empty one, or one of
+// another length than the file's is most likely a save caught midway, but it is also how a list
+// saved without a final line end looks. Such a text counts once this till has seen the same text
+// (its length and last bytes) stand unchanged for `cutTextStillTime` by its own clock; a text that
+// stood so is remembered with the file's state, and a later read of it in that state counts at
+// once.
+inline constexpr std::chrono::milliseconds cutTextStillTime{1000};
+
+// Whether the text `file` read to its end, from the file at `path` in state `before`, counts: the
+// file stood still during the read, and the text shows it whole or has stood unchanged as said
+// above, which this waits for (up to cutTextStillTime).
+bool textStoodStill(const std::string &path, TextFile &file, const FileState &before);
+
 // What `read` takes from the text file at `path`, in one pass over the open file, from a read
-// of the file while it stood still; a text that ends without a line end is most likely a save
-// caught midway. Throws DataError as TextFile does, and `busyText()` as readWhileStill does.
+// that textStoodStill accepts. `read` returns nothing when the text shows a record cut by its
+// end: such a read is never acted on, and the file is read again. Throws DataError as TextFile
+// does, and `busyText()` as readWhileStill does.
 template <typename Read, typename BusyText>
-auto readTextFileWhileStill(const std::string &path, Read read, BusyText busyText)
-    -> std::invoke_result_t<Read, TextFile &>
+auto readTextFileWhileStill(const std::string &path, Read read, BusyText busyText) ->
+    typename std::invoke_result_t<Read, TextFile &>::value_type
 {
     return readWhileStill(
-        [&]() -> std::optional<std::invoke_result_t<Read, TextFile &>> {
+        [&]() -> std::invoke_result_t<Read, TextFile &> {
             TextFile file(path);
             const FileState before = fileStateOf(file.descriptor());
             auto result = read(file);
-            if (!stoodStill(file.descriptor(), before, !file.endsWithLineEnd()))
+            if (!result || !textStoodStill(path, file, before))
                 return std::nullopt;
             return result;
         },

@@ -65,17 +65,31 @@ bool TextFile::fill()
     const std::size_t count = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     char *fresh = buffer_.data() + end_;
     end_ += count;
+    keepTail(fresh, count);
     // Cutting the text at its Ctrl-Z here lets every reader treat the buffer's end as the text's.
     if (void *stop = std::memchr(fresh, endOfText, count)) {
         end_ = std::size_t(static_cast<char *>(stop) - buffer_.data());
         eof_ = true;
         endsWithLineEnd_ = true;
+        endsAtMark_ = true;
     } else if (count > 0) {
         endsWithLineEnd_ = isLineEnd(fresh[count - 1]);
     }
     if (count == 0)
         eof_ = true;
     return buffer_.data() + end_ != fresh;
+}
+
+void TextFile::keepTail(const char *fresh, std::size_t count)
+{
+    bytesRead_ += count;
+    if (count >= tailBytes) {
+        tail_.assign(fresh + count - tailBytes, tailBytes);
+        return;
+    }
+    tail_.append(fresh, count);
+    if (tail_.size() > tailBytes)
+        tail_.erase(0, tail_.size() - tailBytes);
 }
 
 bool TextFile::atEnd()

@@ -62,6 +62,14 @@ public:
     // At the end: whether the text ended at a line end or a Ctrl-Z. A text that stops elsewhere,
     // or an empty one, may be a file cut short by a save in progress.
     bool endsWithLineEnd() const { return endsWithLineEnd_; }
+    // Whether the text ended at a Ctrl-Z, which marks its end whatever follows in the file.
+    bool endsAtEndOfTextMark() const { return endsAtMark_; }
+
+    // How many bytes the reads took from the file so far, and the last of them (up to
+    // `tailBytes`): what a reader compares to tell whether the file still holds the text it read.
+    static constexpr std::size_t tailBytes = 64;
+    std::uint64_t bytesRead() const { return bytesRead_; }
+    std::string_view lastBytesRead() const { return {tail_.data(), tail_.size()}; }
 
     // The open file, for asking the system about it (fstat).
     int descriptor() const { return file_.descriptor(); }
@@ -71,6 +79,7 @@ public:
 
 private:
     bool fill();
+    void keepTail(const char *fresh, std::size_t count);
     void skipPastLineEnd();
     bool takeUnreadLineIf(std::string_view line);
     bool takeLaterLineIf(std::string_view line);
@@ -83,7 +92,10 @@ private:
     std::size_t end_ = 0;          // one past the last byte of text in buffer_
     bool eof_ = false;             // no more text will come from the file
     bool endsWithLineEnd_ = false; // of the text read so far
-    std::uint64_t fills_ = 0;      // how often the buffer's bytes were moved or read into
+    bool endsAtMark_ = false;      // the text ended at a Ctrl-Z
+    std::uint64_t bytesRead_ = 0;
+    std::string tail_;
+    std::uint64_t fills_ = 0; // how often the buffer's bytes were moved or read into
 
     // The lines cut out of the buffer by peekLines, and where the ones after them start; valid
     // while the buffer is as it was cut and begin_ is where takeLines left it.

@@ -221,10 +221,11 @@ void FaultsTest::productListChangedBetweenLookups_data()
     QTest::addRow("rewritten in place with a record more")
         << Change::RewrittenLonger << QStringLiteral("4006381333931")
         << QStringList{"Mléko = 21,90 Kč"} << "24,8" << QStringList();
-    // the bread's price cut to 39 and its picture line gone: the sum counts, the picture fails
+    // the bread's price cut to 39 and its picture line gone, as a save caught midway leaves it:
+    // nothing is charged from the cut record
     QTest::addRow("truncated inside a record")
-        << Change::TruncatedInRecord << breadCode << QStringList{"Chléb kmínový = 39 Kč"} << "41,9"
-        << QStringList{"Unknown picture file extension (.)"};
+        << Change::TruncatedInRecord << breadCode << QStringList() << "2,9"
+        << QStringList{"Seznam zboží (data.txt) se právě ukládá; zkuste to za chvíli znovu."};
     QTest::addRow("emptied") << Change::Emptied << rollCode << QStringList() << "2,9"
                              << QStringList{unknownCode(rollCode)};
 }

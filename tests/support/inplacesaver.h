@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,12 +14,17 @@
 // A test double of the shop's owner saving a data file in place, as many editors and spreadsheet
 // programs do: the file is truncated, then written anew in pieces with a pause after each, and
 // the next save follows after a pause of its own. The versions are saved in turn.
+//
+// A save may also stall once inside a line of a text, as an editor held up by a busy disk or share
+// does: each save stalls in the middle of the next of one record's four lines.
 class InPlaceSaver {
 public:
     struct Pace {
         std::size_t pieceBytes = 64 << 10;
         std::chrono::microseconds afterPiece{1000};
         std::chrono::microseconds afterSave{150'000};
+        std::optional<std::size_t> stallInRecord{}; // counted from 0
+        std::chrono::microseconds stall{0};
     };
 
     InPlaceSaver(std::string path, std::vector<std::string> versions, Pace pace)
@@ -39,27 +46,45 @@ private:
     void run()
     {
         for (std::size_t next = 0; !stop_; next = (next + 1) % versions_.size()) {
-            save(versions_[next]);
-            std::this_thread::sleep_for(pace_.afterSave);
+            save(versions_[next], stallPlace(versions_[next]));
+            for (auto left = pace_.afterSave; left.count() > 0 && !stop_; left -= tick)
+                std::this_thread::sleep_for(std::min(left, tick));
         }
     }
 
-    void save(const std::string &bytes)
+    // Where this save stalls: in the middle of the text of the record's next line.
+    std::size_t stallPlace(const std::string &bytes) const
+    {
+        if (!pace_.stallInRecord)
+            return std::string::npos;
+        const std::size_t line = *pace_.stallInRecord * 4 + std::size_t(saves_) % 4;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < line; ++i)
+            start = bytes.find('\n', start) + 1;
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        return start + (end - start + 1) / 2;
+    }
+
+    void save(const std::string &bytes, std::size_t stallAt)
     {
         const int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return;
         for (std::size_t done = 0; done < bytes.size() && !stop_;) {
-            const std::size_t piece = std::min(pace_.pieceBytes, bytes.size() - done);
+            std::size_t piece = std::min(pace_.pieceBytes, bytes.size() - done);
+            if (done < stallAt && done + piece > stallAt)
+                piece = stallAt - done;
             const ssize_t written = ::write(fd, bytes.data() + done, piece);
             if (written <= 0)
                 break;
             done += std::size_t(written);
-            std::this_thread::sleep_for(pace_.afterPiece);
+            std::this_thread::sleep_for(done == stallAt ? pace_.stall : pace_.afterPiece);
         }
         ::close(fd);
         ++saves_;
     }
+
+    static constexpr std::chrono::microseconds tick{10'000};
 
     const std::string path_;
     const std::vector<std::string> versions_;

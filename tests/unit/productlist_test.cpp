@@ -109,7 +109,6 @@ TEST(ProductList, FindsEveryRecordOfTheCodeInFileOrder)
          "\r\njunk\r\n\r\n1111\r\nA\r\n1\r\na.jpg\r\n",
          "1111",
          {{"A", "1", "a.jpg"}}},
-        {"truncated final record", "1111\r\nA\r\n1\r\na.jpg\r\n2222\r\nB", "2222", {{"B", "", ""}}},
         {"Ctrl-Z ends the list",
          "1111\r\nA\r\n1\r\na.jpg\r\n\x1a"
          "2222\r\nB\r\n2\r\nb.jpg\r\n",
@@ -125,6 +124,28 @@ TEST(ProductList, FindsEveryRecordOfTheCodeInFileOrder)
     TempFiles files;
     for (const auto &c : cases)
         EXPECT_EQ(find(files.write("data.txt", c.list), c.code), c.records) << c.name;
+}
+
+// A matched record that the text's end cuts short is what a save caught midway shows, whether or
+// not the file stands still meanwhile: nothing is returned, and the search says that the list is
+// being saved. A Ctrl-Z ends a text on purpose (see the table above).
+TEST(ProductList, ARecordCutByTheTextsEndIsNeverReturned)
+{
+    const struct {
+        const char *name;
+        std::string list;
+    } cases[] = {
+        {"inside the price", "1111\r\nA\r\n1\r\na.jpg\r\n2222\r\nB\r\n3"},
+        {"after the name", "1111\r\nA\r\n1\r\na.jpg\r\n2222\r\nB\r\n"},
+    };
+    TempFiles files;
+    for (const auto &c : cases) {
+        const std::string path = files.write("data.txt", c.list);
+        EXPECT_EQ(dataErrorOf([&] { findProductRecords(path, "2222"); }),
+                  "Seznam zboží (" + path + ") se právě ukládá; zkuste to za chvíli znovu")
+            << c.name;
+        EXPECT_EQ(find(path, "1111"), (Records{{"A", "1", "a.jpg"}})) << c.name;
+    }
 }
 
 TEST(ProductList, ReadsALongListToItsEnd)

@@ -134,14 +134,14 @@ TEST_F(ProductListBeingSaved, ASaveThatNeverEndsFailsAfterTheBoundNamingTheList)
     const auto waited = Clock::now() - start;
     EXPECT_EQ(text, "Seznam zboží (" + path + ") se právě ukládá; zkuste to za chvíli znovu");
     EXPECT_GE(waited, stillReadBound);
-    EXPECT_LT(waited, stillReadBound + cutTextSettleTime + 500ms);
+    EXPECT_LT(waited, stillReadBound + cutTextStillTime + 500ms);
 }
 
 TEST(TextBeingSaved, IsReadWholeOrFailsWithTheGivenText)
 {
     TempFiles files;
     const std::string path = files.write("uctenka.txt", "ROHL\xcd\xc8\x45K\r\n\xa7\r\n----");
-    // Still, and cut off after its last line: the lines as they stand, after the settle time.
+    // Still, and cut off after its last line: the lines as they stand, once they stood a while.
     EXPECT_EQ(readLinesWhileStill(path, "busy"),
               (std::vector<std::string>{"ROHL\xcd\xc8\x45K", "\xa7", "----"}));
     EndlessSaver saver(path, "\xa7\r\n");
