@@ -2,6 +2,7 @@
 // the program itself on the sample folder.
 
 #include "check/foldercheck.h"
+#include "check/heldtext.h"
 #include "check/lineplaces.h"
 #include "check/listparts.h"
 #include "check/productlistcheck.h"
@@ -95,9 +96,13 @@ public:
         return files_.path(QString::fromStdString(name));
     }
 
+    // As saved a while ago, so that the check need not wait for a save.
+    void settle(const std::string &name) const { files_.settle(QString::fromStdString(name)); }
+
     void write(const std::string &name, const std::string &bytes) const
     {
         files_.write(QString::fromStdString(name), bytes);
+        settle(name);
     }
 
     void writeList(const std::function<void(std::vector<std::string> &)> &change) const
@@ -688,6 +693,7 @@ TEST(FolderCheck, HoldsNoLongLineWhole)
         for (int written = 0; written < lineMegabytes; ++written)
             ASSERT_EQ(list.write(megabyte), megabyte.size());
     }
+    folder.settle("data.txt");
     const std::int64_t peakBefore = peakResidentBytes();
     const FolderReport report = checkDataFolder(folder.path(), u',');
     const std::int64_t held = peakResidentBytes() - peakBefore;
@@ -794,10 +800,17 @@ void expectPartsFindWhatOneReadingFinds(const SoundFolder &folder, QChar decimal
     }
 }
 
+std::vector<productList::ListPart> listPartsOf(const SoundFolder &folder, qint64 partSize,
+                                               qint64 blockSize)
+{
+    const HeldText held =
+        readHeldText(QFile::encodeName(folder.path("data.txt")).toStdString(), QString());
+    return productList::listParts(held.text(), linePlaces(held.text(), blockSize), partSize);
+}
+
 std::size_t partsOf(const SoundFolder &folder, qint64 partSize)
 {
-    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
-    return productList::listParts(path, linePlaces(path, partSize / 4), partSize).size();
+    return listPartsOf(folder, partSize, partSize / 4).size();
 }
 
 TEST(FolderCheck, ListInPartsFindsWhatOneReadingFinds)
@@ -839,9 +852,7 @@ TEST(FolderCheck, PartsOfAListStartAtItsRecords)
 {
     const SoundFolder folder;
     folder.write("data.txt", joined(longList(1000)));
-    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
-    const std::vector<productList::ListPart> parts =
-        productList::listParts(path, linePlaces(path, 128), 512);
+    const std::vector<productList::ListPart> parts = listPartsOf(folder, 512, 128);
     ASSERT_GT(parts.size(), 20u);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ((parts[i].firstLine - 1) % 4, 0) << "part " << i;
