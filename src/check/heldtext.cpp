@@ -1,22 +1,30 @@
 #include "check/heldtext.h"
 
+#include "check/parallel.h"
 #include "datafiles/linesearch.h"
 #include "datafiles/regularfile.h"
 #include "datafiles/stillfile.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace {
 
 constexpr char endOfText = '\x1a';
-// What one read asks for: few round trips on a share, and a piece the stored bytes' check takes
-// while it is still near the processor.
+// What one read asks for: few round trips on a share. A few reads of the file's next bytes are
+// made side by side, which on a local disk is what keeps the one reading as fast as the many
+// small ones of the check's threads were: filling memory that is new to the process is most of
+// its time.
 constexpr std::size_t readSize = std::size_t(1) << 20;
+constexpr std::size_t readsAtOnce = 8;
 
 // Reads up to `size` bytes at `offset` of the open file `fd`; fewer only at its end. Throws
 // DataError with the system's reason when a read fails.
@@ -44,41 +52,65 @@ std::size_t readAt(int fd, char *into, std::size_t size, off_t offset)
 // of hundreds of megabytes takes its line's start and one read's bytes.
 class TextHolder {
 public:
+    // Memory that is new to the process is most of the reading's time, a page at a time: it is
+    // asked for in large pages where the system gives them.
+    static TextBytes allocate(std::size_t &size)
+    {
+        constexpr std::size_t largePage = std::size_t(2) << 20;
+        size = (size + largePage - 1) / largePage * largePage;
+        auto *bytes = static_cast<char *>(std::aligned_alloc(largePage, size));
+        if (bytes == nullptr)
+            throw std::bad_alloc();
+        ::madvise(bytes, size, MADV_HUGEPAGE);
+        return TextBytes(bytes);
+    }
+
     explicit TextHolder(std::size_t expectedSize)
-        : capacity_(expectedSize + readSize), bytes_(new char[capacity_])
+        : capacity_(expectedSize + readSize * readsAtOnce), bytes_(allocate(capacity_))
     {
     }
 
-    // Room for one read's bytes at the text's end.
-    char *room()
+    // Room for `size` bytes at the text's end.
+    char *room(std::size_t size)
     {
-        if (capacity_ - size_ < readSize) {
-            capacity_ = std::max(capacity_ * 2, size_ + readSize);
-            std::unique_ptr<char[]> larger(new char[capacity_]);
+        if (capacity_ - size_ < size) {
+            capacity_ = std::max(capacity_ * 2, size_ + size);
+            TextBytes larger = allocate(capacity_);
             std::memcpy(larger.get(), bytes_.get(), size_);
             bytes_ = std::move(larger);
         }
         return bytes_.get() + size_;
     }
 
-    // Takes the `count` bytes read into room(), and keeps of them what the text holds.
+    // Takes the first `count` bytes read into room(), and keeps of them what the text holds.
     void keep(std::size_t count)
     {
-        const char *from = bytes_.get() + size_;
-        const char *end = from + count;
-        stored_.take(from, qint64(count));
-        if (ended_)
+        char *const read = bytes_.get() + size_;
+        const char *const end = read + count;
+        if (ended_) {
+            stored_.take(read, qint64(count));
             return;
-        if (count > 0)
-            endsWithLineEnd_ = from[count - 1] == '\n' || from[count - 1] == '\r';
-        if (const void *stop = std::memchr(from, endOfText, count)) {
-            end = static_cast<const char *>(stop);
-            ended_ = endsWithLineEnd_ = true;
         }
-        char *to = bytes_.get() + size_;
-        while (from < end)
-            keepLinePiece(to, from, end);
+        endsWithLineEnd_ = count > 0 && (end[-1] == '\n' || end[-1] == '\r');
+        const char *textEnd = end;
+        if (const void *stop = std::memchr(read, endOfText, count)) {
+            textEnd = static_cast<const char *>(stop);
+            ended_ = endsWithLineEnd_ = true;
+            takeStoredBytes(end);
+        }
+        char *to = read;
+        for (const char *from = read; from < textEnd;) {
+            const Piece piece = nextPiece(from, textEnd);
+            if (piece.keptFrom != to || piece.keptFrom + piece.kept != piece.next)
+                takeStoredBytes(end); // before the bytes as read are changed
+            if (to != piece.keptFrom && piece.kept > 0)
+                std::memmove(to, piece.keptFrom, piece.kept);
+            to += piece.kept;
+            from = piece.next;
+        }
         size_ = std::size_t(to - bytes_.get());
+        if (storedUpTo_ > size_)
+            storedUpTo_ = size_;
     }
 
     // As TextFile::endsWithLineEnd: whether the text ended at a line end or a Ctrl-Z.
@@ -89,47 +121,57 @@ public:
         held.bytes_ = std::move(bytes_);
         held.size_ = size_;
         held.stored_ = std::move(stored_);
+        held.storedUpTo_ = storedUpTo_;
     }
 
 private:
-    // Keeps the bytes of [from, end) up to the end of the current line, or as many as may still
-    // be the line's, at `to`; both move past them.
-    void keepLinePiece(char *&to, const char *&from, const char *end)
+    // Of the bytes from `from` on, up to the end of the current line or as many as may still be
+    // the line's: the ones that stay, and where the next piece starts.
+    struct Piece {
+        const char *keptFrom;
+        std::size_t kept;
+        const char *next;
+    };
+
+    Piece nextPiece(const char *from, const char *end)
     {
-        const char *keptFrom = from;
-        std::size_t kept = 0;
         if (passingOver_) {
             const auto *lineFeed =
                 static_cast<const char *>(std::memchr(from, '\n', std::size_t(end - from)));
             passingOver_ = lineFeed == nullptr;
-            keptFrom = lineFeed;
-            kept = lineFeed ? 1 : 0;
-            from = lineFeed ? lineFeed + 1 : end;
             lineLength_ = 0;
-        } else {
-            // The line is long when none of the bytes it may still have is its LF.
-            const std::size_t room = std::size_t(longLineBytes) - lineLength_;
-            const std::size_t passed = std::min(room + 1, std::size_t(end - from));
-            kept = passed;
-            if (const void *lineFeed = ::memrchr(from, '\n', passed)) {
-                lineLength_ = std::size_t(from + passed - static_cast<const char *>(lineFeed)) - 1;
-            } else if (passed == room + 1) {
-                kept = room;
-                passingOver_ = true;
-            } else {
-                lineLength_ += passed;
-            }
-            from += passed;
+            return lineFeed ? Piece{lineFeed, 1, lineFeed + 1} : Piece{from, 0, end};
         }
-        if (to != keptFrom && kept > 0)
-            std::memmove(to, keptFrom, kept);
-        to += kept;
+        // The line is long when none of the bytes it may still have is its LF.
+        const std::size_t room = std::size_t(longLineBytes) - lineLength_;
+        const std::size_t passed = std::min(room + 1, std::size_t(end - from));
+        if (const void *lineFeed = ::memrchr(from, '\n', passed)) {
+            lineLength_ = std::size_t(from + passed - static_cast<const char *>(lineFeed)) - 1;
+        } else if (passed == room + 1) {
+            passingOver_ = true;
+            return {from, room, from + passed};
+        } else {
+            lineLength_ += passed;
+        }
+        return {from, passed, from + passed};
+    }
+
+    // The stored bytes' check takes the bytes as read from the held text later, beside the
+    // reading of its lines; only where the text keeps other bytes than were read does it take
+    // them at once, up to `end`, the end of the last read.
+    void takeStoredBytes(const char *end)
+    {
+        const char *from = bytes_.get() + storedUpTo_;
+        if (from < end)
+            stored_.take(from, qint64(end - from));
+        storedUpTo_ = std::size_t(end - bytes_.get());
     }
 
     std::size_t capacity_;
-    std::unique_ptr<char[]> bytes_;
+    TextBytes bytes_;
     StoredTextCheck stored_;
     std::size_t size_ = 0;
+    std::size_t storedUpTo_ = 0; // the bytes before it are taken by stored_
     std::size_t lineLength_ = 0; // of the last line kept, so far
     bool passingOver_ = false;   // the rest of a long line, up to its LF
     bool ended_ = false;         // at a Ctrl-Z
@@ -145,11 +187,20 @@ std::optional<HeldText> readOnce(const std::string &path)
     const FileState before = fileStateOf(file.descriptor());
     TextHolder holder(std::size_t(std::max<std::int64_t>(file.sizeAtOpen(), 0)));
     for (off_t offset = 0;;) {
-        const std::size_t count = readAt(file.descriptor(), holder.room(), readSize, offset);
-        if (count == 0)
-            break;
+        char *into = holder.room(readSize * readsAtOnce);
+        std::array<std::size_t, readsAtOnce> counts{};
+        runInParallel(readsAtOnce, [&](std::size_t i) {
+            counts[i] = readAt(file.descriptor(), into + i * readSize, readSize,
+                               offset + off_t(i * readSize));
+        });
+        // The bytes up to the first read that came to the end.
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < readsAtOnce && count == i * readSize; ++i)
+            count += counts[i];
         holder.keep(count);
         offset += off_t(count);
+        if (count < readSize * readsAtOnce)
+            break;
     }
     if (!stoodStill(file.descriptor(), before, !holder.endsWithLineEnd()))
         return std::nullopt;
@@ -159,6 +210,13 @@ std::optional<HeldText> readOnce(const std::string &path)
 }
 
 } // namespace
+
+StoredText HeldText::reportStored(const QString &file, Findings &findings)
+{
+    stored_.take(bytes_.get() + storedUpTo_, qint64(size_ - storedUpTo_));
+    storedUpTo_ = size_;
+    return stored_.report(file, findings);
+}
 
 HeldText readHeldText(const std::string &path, const QString &busyText)
 {
@@ -175,8 +233,8 @@ std::span<const std::string_view> HeldLines::peekLines(std::size_t count)
         taken_ = 0;
         for (std::size_t stop = uncut_; texts_.size() < count && uncut_ < text_.size();) {
             stop = std::min(text_.size(), stop + window_);
-            uncut_ = cutLines(text_.data(), uncut_, stop, stop == text_.size(), texts_,
-                              nextStarts_);
+            uncut_ =
+                cutLines(text_.data(), uncut_, stop, stop == text_.size(), texts_, nextStarts_);
         }
     }
     return std::span(texts_).subspan(taken_);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,11 @@
 // is held by its first longLineBytes bytes alone.
 inline constexpr qint64 longLineBytes = qint64(64) << 10;
 
+struct FreeBytes {
+    void operator()(char *bytes) const { std::free(bytes); }
+};
+using TextBytes = std::unique_ptr<char, FreeBytes>;
+
 // A text file of the data folder as the check holds it, read once: the text up to its first
 // Ctrl-Z, where every line of more than longLineBytes bytes before its LF keeps only its first
 // longLineBytes bytes and its LF, and what the bytes as stored tell, taken from every byte as it
@@ -26,18 +32,17 @@ inline constexpr qint64 longLineBytes = qint64(64) << 10;
 class HeldText {
 public:
     std::string_view text() const { return {bytes_.get(), size_}; }
-    // The findings of the bytes as stored (see StoredTextCheck); once.
-    StoredText reportStored(const QString &file, Findings &findings)
-    {
-        return stored_.report(file, findings);
-    }
+    // The findings of the bytes as stored (see StoredTextCheck); once. The text is not changed
+    // meanwhile, so they may be made beside a reading of its lines.
+    StoredText reportStored(const QString &file, Findings &findings);
 
 private:
     friend class TextHolder;
 
-    std::unique_ptr<char[]> bytes_;
+    TextBytes bytes_;
     std::size_t size_ = 0;
     StoredTextCheck stored_;
+    std::size_t storedUpTo_ = 0; // the text from here on is the file's bytes as read, not taken yet
 };
 
 // A file that did not stand still within the bound; its text says so.
@@ -77,5 +82,5 @@ private:
     std::size_t window_;
     std::vector<std::string_view> texts_; // of the lines cut, from the next one on
     std::vector<std::size_t> nextStarts_; // which cutLines gives beside them
-    std::size_t taken_ = 0; // of texts_
+    std::size_t taken_ = 0;               // of texts_
 };

@@ -43,7 +43,8 @@ LineStart lineStartBefore(std::string_view text, const LineStart &start)
     if (from > 0 && lineFeed == std::string_view::npos)
         return start;
     const std::size_t first = from == 0 ? 0 : lineFeed + 1;
-    const auto lineFeedsAfter = std::count(bytes.begin() + std::ptrdiff_t(first), bytes.end(), '\n');
+    const auto lineFeedsAfter =
+        std::count(bytes.begin() + std::ptrdiff_t(first), bytes.end(), '\n');
     return {from + qint64(first), start.linesBefore - lineFeedsAfter};
 }
 

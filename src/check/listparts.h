@@ -10,8 +10,9 @@
 namespace productList {
 
 // A part of a long list that is read on its own, beside the others. Its reader starts at byte
-// `offset` of the held text, passes over the lines before `firstLine` and then reads the list step by step (see
-// readNext) while the steps start before `endLine`, where the next part's first step starts.
+// `offset` of the held text, passes over the lines before `firstLine` and then reads the list step
+// by step (see readNext) while the steps start before `endLine`, where the next part's first step
+// starts.
 struct ListPart {
     std::uint64_t offset = 0;
     qint64 linesBefore = 0; // the lines of the list before `offset`

@@ -23,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
@@ -625,8 +626,8 @@ JoinedParts joinParts(std::vector<PartFindings> found, Findings &findings, Pictu
 
 // In most lists no name, price or picture line has the length and the first byte of any code,
 // and the lines need not be gone through again.
-void checkOtherMatches(std::string_view text, const CodeIndex &index,
-                       const TextShapes &fieldShapes, Findings &findings)
+void checkOtherMatches(std::string_view text, const CodeIndex &index, const TextShapes &fieldShapes,
+                       Findings &findings)
 {
     if (!index.shapes().meets(fieldShapes))
         return;
@@ -638,23 +639,35 @@ void checkOtherMatches(std::string_view text, const CodeIndex &index,
 }
 
 // The list read: its bytes as stored, and its lines unless the checkout reads it as no lines at
-// all (a list in UTF-16, or ended by CR alone).
+// all. The bytes are checked beside the lines, unless the list may be no lines: a list in UTF-16,
+// or of one line, which may be a whole file ended by CR alone.
 qint64 checkHeldList(HeldText &list, const QString &folder, const RegionalSettings &settings,
                      PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
                      qint64 partSize)
 {
-    if (!list.reportStored(listFile, findings).readAsLines)
-        return 0;
+    const std::string_view text = list.text();
     // The places a part may start at come a few to a part.
-    const LinePlaces lines =
-        linePlaces(list.text(), std::clamp<qint64>(partSize / 4, 1, qint64(1) << 20));
-    JoinedParts joined = joinParts(
-        checkLines(list.text(), settings, lines, folder, progress, partSize), findings, pictures);
+    const LinePlaces lines = linePlaces(text, std::clamp<qint64>(partSize / 4, 1, qint64(1) << 20));
+    const bool maybeNoLines = lines.lines <= 1 || startsAsUtf16(text.substr(0, utf16Sample));
+    Findings storedFindings;
+    auto storedCheck =
+        std::async(std::launch::async, [&] { return list.reportStored(listFile, storedFindings); });
+    std::vector<PartFindings> found;
+    if (!maybeNoLines)
+        found = checkLines(text, settings, lines, folder, progress, partSize);
+    const StoredText stored = storedCheck.get();
+    findings.takeFrom(storedFindings);
+    if (!stored.readAsLines)
+        return 0;
+    if (maybeNoLines)
+        found = checkLines(text, settings, lines, folder, progress, partSize);
+
+    JoinedParts joined = joinParts(std::move(found), findings, pictures);
     const CodeIndex index(std::move(joined.codes),
                           [&](std::string_view code, qint64 line, qint64 first) {
                               reportRepeatedCode(findings, code, line, first);
                           });
-    checkOtherMatches(list.text(), index, joined.fieldShapes, findings);
+    checkOtherMatches(text, index, joined.fieldShapes, findings);
     return joined.records;
 }
 

@@ -254,8 +254,10 @@ StoredTextCheck &StoredTextCheck::operator=(StoredTextCheck &&) noexcept = defau
 
 void StoredTextCheck::take(const char *bytes, qint64 size)
 {
-    if (size > 0)
-        bytes_->take(bytes, size);
+    // In pieces, as the check of UTF-8 converts a piece at a time until the text is no UTF-8.
+    constexpr qint64 pieceSize = qint64(1) << 20;
+    for (qint64 done = 0; done < size; done += pieceSize)
+        bytes_->take(bytes + done, std::min(pieceSize, size - done));
 }
 
 StoredText StoredTextCheck::report(const QString &file, Findings &findings)

@@ -8,6 +8,7 @@
 #include "check/productlistcheck.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
+#include "inplacesaver.h"
 #include "ordinaryuser.h"
 #include "peakmemory.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -980,6 +982,27 @@ TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
             "řádek s pokladnou a pokladníkem\n"
             "Záznamů: 3, obrázků: 7; chyb: 1, varování: 1 – pokladna by s těmito daty selhala.\n"));
     EXPECT_FALSE(run.errors.contains(u'%')) << "progress only on a terminal";
+}
+
+// A list saved in place while the check reads it, in pieces that stop inside a line, never stands
+// still: the check says so in one finding and fails, and never passes the part saved so far as
+// a list of fewer records, nor finds faults in its cut last record.
+TEST(CheckProgram, FailsWithOneFindingOnAListBeingSaved)
+{
+    using namespace std::chrono_literals;
+    const SoundFolder folder;
+    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
+    const InPlaceSaver saver(path, {joined(longList(200))},
+                             {.pieceBytes = 61, .afterPiece = 20ms, .afterSave = 20ms});
+    const ProgramRun run = runCheck({folder.path()});
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_EQ(run.output.section(u'\n', 0, 0),
+              QStringLiteral("data.txt: chyba: Seznam zboží (data.txt) se právě ukládá; zkuste to "
+                             "za chvíli znovu"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.section(u'\n', 1, 1).startsWith(QStringLiteral("Záznamů: 0,")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("chyb: 1,"))) << run.output.toStdString();
 }
 
 // The owner learns which settings the check read the prices under, where they came from, and

@@ -190,8 +190,8 @@ TEST(HeldLines, GiveTheCheckoutsLinesWithLongOnesCutToTheirStart)
              {std::size_t(16), std::size_t(5000), HeldLines::defaultWindow}) {
             HeldLines lines(held.text(), heldOffset, window);
             const std::vector<std::string> read = readInSteps(lines, file.random);
-            ASSERT_EQ(read.size(), expected.size()) << "round " << file.round << ", window of "
-                                                    << window << ", from byte " << offset;
+            ASSERT_EQ(read.size(), expected.size())
+                << "round " << file.round << ", window of " << window << ", from byte " << offset;
             for (std::size_t i = 0; i < read.size(); ++i)
                 EXPECT_EQ(read[i], expected[i]) << "round " << file.round << ", line " << i;
         }
