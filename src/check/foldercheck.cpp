@@ -1,14 +1,13 @@
 #include "check/foldercheck.h"
 
-#include "check/boundedlines.h"
-#include "check/lineplaces.h"
+#include "check/heldtext.h"
 #include "check/picturecheck.h"
 #include "check/productlistcheck.h"
-#include "check/storedtext.h"
 #include "datafiles/amount.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/regionalsettings.h"
+#include "datafiles/stillfile.h"
 #include "datafiles/textfile.h"
 
 #include <QDir>
@@ -39,7 +38,7 @@ void checkReadableFolder(const QString &folder)
         throw FolderError(QStringLiteral("složku „%1“ nelze číst").arg(folder));
 }
 
-bool hasMarkerLine(BoundedLines &headerTemplate)
+bool hasMarkerLine(HeldLines headerTemplate)
 {
     for (auto lines = headerTemplate.peekLines(1); !lines.empty();
          lines = headerTemplate.peekLines(1)) {
@@ -55,23 +54,24 @@ void checkHeaderTemplate(const QString &folder, Findings &findings)
     const QString path = folder + u'/' + headerTemplateFile;
     const std::string localPath = QFile::encodeName(path).toStdString();
     try {
-        TextFile(localPath).close(); // what the checkout's reader refuses to open
-        checkStoredText(path, headerTemplateFile, findings);
-        const LinePlaces places = linePlaces(localPath, qint64(1) << 20);
-        BoundedLines headerTemplate(localPath, places);
-        if (!hasMarkerLine(headerTemplate))
+        HeldText headerTemplate = readHeldText(
+            localPath, fileBeingSavedText(QStringLiteral("Šablona účtenky"), headerTemplateFile));
+        const qint64 lines = headerTemplate.reportStored(headerTemplateFile, findings).lines;
+        if (!hasMarkerLine(HeldLines(headerTemplate.text())))
             findings.warning(
                 headerTemplateFile, 0,
                 QStringLiteral(
                     "žádný řádek nezačíná znakem § (bajt 0xA7): účtenka nebude mít řádek "
                     "s pokladnou a pokladníkem"));
-        if (places.lines > longestHeader)
+        if (lines > longestHeader)
             findings.warning(headerTemplateFile, 0,
                              QStringLiteral("šablona účtenky má %1 řádků: pokladna je všechny "
                                             "vypíše na začátek každé účtenky; zkraťte ji na "
                                             "název, adresu a údaje obchodu (nejvýš %2 řádků)")
-                                 .arg(places.lines)
+                                 .arg(lines)
                                  .arg(longestHeader));
+    } catch (const FileBeingSaved &error) {
+        findings.error(headerTemplateFile, 0, QString::fromUtf8(error.what()));
     } catch (const DataError &error) {
         findings.error(
             headerTemplateFile, 0,

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "check/boundedlines.h"
 #include "check/findings.h"
-#include "check/lineplaces.h"
+#include "check/heldtext.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/scanrules.h"
-#include "datafiles/textfile.h"
 
 #include <array>
 #include <cstdint>
@@ -38,25 +36,21 @@ struct Record {
     std::string_view text(int field) const { return fields[field].text; }
 };
 
-// The lines of the list in file order, read with the checkout's own reader (a long line by its
-// start alone), with the next few in view. The texts are views into the reader's buffer: a line
-// taken stays valid until the lines are asked for again. `places` are the list's.
+// The lines of the list's held text in file order, as the checkout's own reader gives them (a
+// long line by its start alone), with the next few in view. The texts are views into the held
+// text.
 class ListLines {
 public:
-    ListLines(const std::string &path, const LinePlaces &places, const ProgressReport &progress,
-              std::size_t bufferSize = TextFile::defaultBufferSize)
-        : file_(path, places, bufferSize), totalLines_(places.lines), progress_(progress)
+    // Told now and then how many lines this reader has taken.
+    using Progress = std::function<void(qint64 taken)>;
+
+    // The lines of the list from byte `offset` of the text on, which starts line `linesBefore` +
+    // 1. `window` is how much of the text is cut into lines at a time (see HeldLines).
+    ListLines(std::string_view text, std::uint64_t offset, qint64 linesBefore,
+              const Progress &progress = {}, std::size_t window = HeldLines::defaultWindow)
+        : file_(text, std::size_t(offset), window), progress_(progress), taken_(linesBefore),
+          linesBefore_(linesBefore)
     {
-    }
-    // The lines of the list from byte `offset` on, which starts line `linesBefore` + 1. The
-    // progress counts the lines this reader took.
-    ListLines(const std::string &path, const LinePlaces &places, std::uint64_t offset,
-              qint64 linesBefore, const ProgressReport &progress,
-              std::size_t bufferSize = TextFile::defaultBufferSize)
-        : ListLines(path, places, progress, bufferSize)
-    {
-        file_.startAt(offset, linesBefore);
-        taken_ = linesBefore_ = linesBefore;
     }
 
     // Whether there is a line `ahead` lines after the next one to take.
@@ -68,7 +62,7 @@ public:
     ListLine take()
     {
         if (progress_ && (taken_ + 1 - linesBefore_) % linesPerProgressReport == 0)
-            progress_(dataFolder::productList, taken_ + 1 - linesBefore_, totalLines_);
+            progress_(taken_ + 1 - linesBefore_);
         return {++taken_, ahead_[next_++]};
     }
     // The number of the last line taken.
@@ -79,9 +73,8 @@ private:
 
     bool readOn(std::size_t ahead);
 
-    BoundedLines file_;
-    qint64 totalLines_;
-    ProgressReport progress_;
+    HeldLines file_;
+    Progress progress_;
     std::span<const std::string_view> ahead_; // the lines in view
     std::size_t next_ = 0;                    // of ahead_, the next one to take
     qint64 taken_ = 0;

@@ -1,6 +1,7 @@
 #include "check/productlistcheck.h"
 
 #include "check/codeindex.h"
+#include "check/heldtext.h"
 #include "check/lineplaces.h"
 #include "check/listparts.h"
 #include "check/listreading.h"
@@ -12,6 +13,7 @@
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/scanrules.h"
+#include "datafiles/stillfile.h"
 #include "datafiles/textfile.h"
 
 #include <QFile>
@@ -542,12 +544,10 @@ void reportRepeatedCode(Findings &findings, std::string_view code, qint64 line, 
 
 // Checks one part of the list; returns false when its reading did not come to the line where
 // the next part starts, so that the parts did not read the list as one reading would.
-bool checkPart(const std::string &path, const LinePlaces &places, const ListPart &part,
-               const RegionalSettings &settings, PartFindings &found,
-               std::atomic<qint64> &linesRead)
+bool checkPart(std::string_view text, const ListPart &part, const RegionalSettings &settings,
+               PartFindings &found, std::atomic<qint64> &linesRead)
 {
-    ListLines lines(path, places, part.offset, part.linesBefore,
-                    [&](const QString &, qint64 done, qint64) { linesRead = done; });
+    ListLines lines(text, part.offset, part.linesBefore, [&](qint64 done) { linesRead = done; });
     while (lines.taken() + 1 < part.firstLine && !lines.atEnd())
         lines.take();
     ProductListCheck check(settings, found);
@@ -561,7 +561,7 @@ bool checkPart(const std::string &path, const LinePlaces &places, const ListPart
 
 // Checks the parts side by side, each into findings of its own. Returns false when they did not
 // read the list as one reading would.
-bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
+bool checkParts(std::string_view text, const std::vector<ListPart> &parts,
                 const RegionalSettings &settings, const LinePlaces &lines, const QString &folder,
                 std::vector<PartFindings> &found, const ProgressReport &progress)
 {
@@ -583,23 +583,23 @@ bool checkParts(const std::string &path, const std::vector<ListPart> &parts,
     runInParallel(
         parts.size(),
         [&](std::size_t i) {
-            readAlike[i] = checkPart(path, lines, parts[i], settings, found[i], linesRead[i]);
+            readAlike[i] = checkPart(text, parts[i], settings, found[i], linesRead[i]);
         },
         reportProgress);
     return std::all_of(readAlike.begin(), readAlike.end(), [](char alike) { return alike; });
 }
 
 // Checks the lines of the list in parts, or as one when the parts did not read it alike.
-std::vector<PartFindings> checkLines(const std::string &path, const RegionalSettings &settings,
+std::vector<PartFindings> checkLines(std::string_view text, const RegionalSettings &settings,
                                      const LinePlaces &lines, const QString &folder,
                                      const ProgressReport &progress, qint64 partSize)
 {
     std::vector<PartFindings> found;
-    if (checkParts(path, listParts(path, lines, partSize), settings, lines, folder, found,
+    if (checkParts(text, listParts(text, lines, partSize), settings, lines, folder, found,
                    progress))
         return found;
     found.clear();
-    checkParts(path, {ListPart{}}, settings, lines, folder, found, progress);
+    checkParts(text, {ListPart{}}, settings, lines, folder, found, progress);
     return found;
 }
 
@@ -625,54 +625,49 @@ JoinedParts joinParts(std::vector<PartFindings> found, Findings &findings, Pictu
 }
 
 // In most lists no name, price or picture line has the length and the first byte of any code,
-// and the lines need not be read again.
-void checkOtherMatches(const std::string &path, const LinePlaces &lines, const CodeIndex &index,
-                       const TextShapes &fieldShapes, Findings &findings)
+// and the lines need not be gone through again.
+void checkOtherMatches(std::string_view text, const CodeIndex &index, const TextShapes &fieldShapes,
+                       Findings &findings)
 {
     if (!index.shapes().meets(fieldShapes))
         return;
     OtherMatchesCheck check(index, findings);
-    ListLines listLines(path, lines, {});
+    ListLines listLines(text, 0, 0);
     readList(
         listLines, [&](const Record &record) { check.checkRecord(record); },
         [](const Stretch &) {});
 }
 
-// The list opened: its lines and its bytes as stored. Throws DataError when a read fails.
-qint64 checkReadableList(const QString &folder, const RegionalSettings &settings,
-                         PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
-                         qint64 partSize)
+// The list read: its bytes as stored, and its lines unless the checkout reads it as no lines at
+// all. The bytes are checked beside the lines, unless the list may be no lines: a list in UTF-16,
+// or of one line, which may be a whole file ended by CR alone.
+qint64 checkHeldList(HeldText &list, const QString &folder, const RegionalSettings &settings,
+                     PictureCheck &pictures, Findings &findings, const ProgressReport &progress,
+                     qint64 partSize)
 {
-    const QString path = folder + u'/' + listFile;
-    const std::string localPath = QFile::encodeName(path).toStdString();
+    const std::string_view text = list.text();
     // The places a part may start at come a few to a part.
-    const LinePlaces lines =
-        linePlaces(localPath, std::clamp<qint64>(partSize / 4, 1, qint64(1) << 20));
-    // The bytes as stored are checked beside the lines, unless the list may not be read as lines
-    // at all: a list in UTF-16, or of one line, which may be a whole file ended by CR alone.
-    QFile start(path);
-    const bool maybeNoLines = lines.lines <= 1 || !start.open(QIODevice::ReadOnly) ||
-                              startsAsUtf16(start.read(utf16Sample));
-    start.close();
+    const LinePlaces lines = linePlaces(text, std::clamp<qint64>(partSize / 4, 1, qint64(1) << 20));
+    const bool maybeNoLines = lines.lines <= 1 || startsAsUtf16(text.substr(0, utf16Sample));
     Findings storedFindings;
-    auto storedCheck = std::async(std::launch::async,
-                                  [&] { return checkStoredText(path, listFile, storedFindings); });
+    auto storedCheck =
+        std::async(std::launch::async, [&] { return list.reportStored(listFile, storedFindings); });
     std::vector<PartFindings> found;
     if (!maybeNoLines)
-        found = checkLines(localPath, settings, lines, folder, progress, partSize);
+        found = checkLines(text, settings, lines, folder, progress, partSize);
     const StoredText stored = storedCheck.get();
     findings.takeFrom(storedFindings);
     if (!stored.readAsLines)
         return 0;
     if (maybeNoLines)
-        found = checkLines(localPath, settings, lines, folder, progress, partSize);
+        found = checkLines(text, settings, lines, folder, progress, partSize);
 
     JoinedParts joined = joinParts(std::move(found), findings, pictures);
     const CodeIndex index(std::move(joined.codes),
                           [&](std::string_view code, qint64 line, qint64 first) {
                               reportRepeatedCode(findings, code, line, first);
                           });
-    checkOtherMatches(localPath, lines, index, joined.fieldShapes, findings);
+    checkOtherMatches(text, index, joined.fieldShapes, findings);
     return joined.records;
 }
 
@@ -692,12 +687,19 @@ qint64 checkProductList(const QString &folder, const RegionalSettings &settings,
                            : QStringLiteral("seznam zboží chybí: žádný kód se nenajde"));
         return 0;
     }
-    // A read that fails on the way, as on a share that went away, is one finding too.
+    // A read that fails on the way, as on a share that went away, is one finding too, and so is
+    // a list that is being saved while it is read.
+    HeldText list;
     try {
-        return checkReadableList(folder, settings, pictures, findings, progress, partSize);
+        list = readHeldText(QFile::encodeName(path).toStdString(),
+                            fileBeingSavedText(QStringLiteral("Seznam zboží"), listFile));
+    } catch (const FileBeingSaved &error) {
+        findings.error(listFile, 0, QString::fromUtf8(error.what()));
+        return 0;
     } catch (const DataError &error) {
         findings.error(listFile, 0,
                        QStringLiteral("seznam zboží nelze přečíst: %1").arg(error.what()));
         return 0;
     }
+    return checkHeldList(list, folder, settings, pictures, findings, progress, partSize);
 }

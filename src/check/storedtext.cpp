@@ -1,6 +1,5 @@
 #include "check/storedtext.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 
 namespace {
 
-constexpr qint64 chunkSize = qint64(1) << 20;
 constexpr char endOfText = '\x1a';
 
 bool isBlank(char c)
@@ -48,7 +46,9 @@ LineEnds countLineEnds(const char *bytes, qint64 size)
     return ends;
 }
 
-// Reads the file a chunk at a time and keeps what the findings need of the text before the first
+} // namespace
+
+// Takes the file a chunk at a time and keeps what the findings need of the text before the first
 // Ctrl-Z, and whether anything but blanks follows that Ctrl-Z.
 class StoredBytes {
 public:
@@ -230,8 +230,6 @@ private:
     qint64 firstZeroRunBytes_ = 0;
 };
 
-} // namespace
-
 bool startsAsUtf16(QByteArrayView start)
 {
     if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
@@ -248,15 +246,22 @@ bool startsAsUtf16(QByteArrayView start)
     return sample >= 8 && std::max(zeros[0], zeros[1]) * 4 > sample;
 }
 
-StoredText checkStoredText(const QString &path, const QString &file, Findings &findings)
+StoredTextCheck::StoredTextCheck() : bytes_(std::make_unique<StoredBytes>()) {}
+
+StoredTextCheck::~StoredTextCheck() = default;
+StoredTextCheck::StoredTextCheck(StoredTextCheck &&) noexcept = default;
+StoredTextCheck &StoredTextCheck::operator=(StoredTextCheck &&) noexcept = default;
+
+void StoredTextCheck::take(const char *bytes, qint64 size)
 {
-    QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
-        return {};
-    StoredBytes text;
-    QByteArray chunk(chunkSize, Qt::Uninitialized);
-    for (qint64 count; (count = input.read(chunk.data(), chunkSize)) > 0;)
-        text.take(chunk.constData(), count);
-    const bool readAsLines = text.report(file, findings);
-    return {text.lines(), readAsLines};
+    // In pieces, as the check of UTF-8 converts a piece at a time until the text is no UTF-8.
+    constexpr qint64 pieceSize = qint64(1) << 20;
+    for (qint64 done = 0; done < size; done += pieceSize)
+        bytes_->take(bytes + done, std::min(pieceSize, size - done));
+}
+
+StoredText StoredTextCheck::report(const QString &file, Findings &findings)
+{
+    const bool readAsLines = bytes_->report(file, findings);
+    return {bytes_->lines(), readAsLines};
 }

@@ -2,11 +2,13 @@
 // the program itself on the sample folder.
 
 #include "check/foldercheck.h"
+#include "check/heldtext.h"
 #include "check/lineplaces.h"
 #include "check/listparts.h"
 #include "check/productlistcheck.h"
 #include "datafiles/cp1250.h"
 #include "datafolderfiles.h"
+#include "inplacesaver.h"
 #include "ordinaryuser.h"
 #include "peakmemory.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -95,9 +98,13 @@ public:
         return files_.path(QString::fromStdString(name));
     }
 
+    // As saved a while ago, so that the check need not wait for a save.
+    void settle(const std::string &name) const { files_.settle(QString::fromStdString(name)); }
+
     void write(const std::string &name, const std::string &bytes) const
     {
         files_.write(QString::fromStdString(name), bytes);
+        settle(name);
     }
 
     void writeList(const std::function<void(std::vector<std::string> &)> &change) const
@@ -688,6 +695,7 @@ TEST(FolderCheck, HoldsNoLongLineWhole)
         for (int written = 0; written < lineMegabytes; ++written)
             ASSERT_EQ(list.write(megabyte), megabyte.size());
     }
+    folder.settle("data.txt");
     const std::int64_t peakBefore = peakResidentBytes();
     const FolderReport report = checkDataFolder(folder.path(), u',');
     const std::int64_t held = peakResidentBytes() - peakBefore;
@@ -794,10 +802,17 @@ void expectPartsFindWhatOneReadingFinds(const SoundFolder &folder, QChar decimal
     }
 }
 
+std::vector<productList::ListPart> listPartsOf(const SoundFolder &folder, qint64 partSize,
+                                               qint64 blockSize)
+{
+    const HeldText held =
+        readHeldText(QFile::encodeName(folder.path("data.txt")).toStdString(), QString());
+    return productList::listParts(held.text(), linePlaces(held.text(), blockSize), partSize);
+}
+
 std::size_t partsOf(const SoundFolder &folder, qint64 partSize)
 {
-    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
-    return productList::listParts(path, linePlaces(path, partSize / 4), partSize).size();
+    return listPartsOf(folder, partSize, partSize / 4).size();
 }
 
 TEST(FolderCheck, ListInPartsFindsWhatOneReadingFinds)
@@ -839,9 +854,7 @@ TEST(FolderCheck, PartsOfAListStartAtItsRecords)
 {
     const SoundFolder folder;
     folder.write("data.txt", joined(longList(1000)));
-    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
-    const std::vector<productList::ListPart> parts =
-        productList::listParts(path, linePlaces(path, 128), 512);
+    const std::vector<productList::ListPart> parts = listPartsOf(folder, 512, 128);
     ASSERT_GT(parts.size(), 20u);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ((parts[i].firstLine - 1) % 4, 0) << "part " << i;
@@ -969,6 +982,27 @@ TEST(CheckProgram, PrintsFindingsAndFailsOnABrokenFolder)
             "řádek s pokladnou a pokladníkem\n"
             "Záznamů: 3, obrázků: 7; chyb: 1, varování: 1 – pokladna by s těmito daty selhala.\n"));
     EXPECT_FALSE(run.errors.contains(u'%')) << "progress only on a terminal";
+}
+
+// A list saved in place while the check reads it, in pieces that stop inside a line, never stands
+// still: the check says so in one finding and fails, and never passes the part saved so far as
+// a list of fewer records, nor finds faults in its cut last record.
+TEST(CheckProgram, FailsWithOneFindingOnAListBeingSaved)
+{
+    using namespace std::chrono_literals;
+    const SoundFolder folder;
+    const std::string path = QFile::encodeName(folder.path("data.txt")).toStdString();
+    const InPlaceSaver saver(path, {joined(longList(200))},
+                             {.pieceBytes = 61, .afterPiece = 20ms, .afterSave = 20ms});
+    const ProgramRun run = runCheck({folder.path()});
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_EQ(run.output.section(u'\n', 0, 0),
+              QStringLiteral("data.txt: chyba: Seznam zboží (data.txt) se právě ukládá; zkuste to "
+                             "za chvíli znovu"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.section(u'\n', 1, 1).startsWith(QStringLiteral("Záznamů: 0,")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("chyb: 1,"))) << run.output.toStdString();
 }
 
 // The owner learns which settings the check read the prices under, where they came from, and

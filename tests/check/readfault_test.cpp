@@ -1,5 +1,6 @@
 // The folder check on a product list whose reads fail part way, as on a share that went away while
-// the check read it: one finding for the list, and the rest of the folder is checked.
+// the check read it: one finding for the list, and the rest of the folder is checked. And the
+// bytes of the list that a check reads, counted: over a share each of them crosses the link.
 
 // This program's own read and pread below stand in for the C library's; the library's checked
 // inline forms of them would stand in the way.
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -32,6 +35,7 @@ std::atomic<bool> faultArmed{false};
 std::atomic<dev_t> faultyDevice{0};
 std::atomic<ino_t> faultyInode{0};
 std::atomic<off_t> faultFrom{0};
+std::atomic<std::int64_t> bytesRead{0}; // of the faulty file, since it was armed
 
 bool isFaulty(int fd)
 {
@@ -51,6 +55,13 @@ ssize_t readableBytes(off_t offset, size_t size)
     return ssize_t(std::min<off_t>(off_t(size), faultFrom - offset));
 }
 
+ssize_t counted(ssize_t count)
+{
+    if (count > 0)
+        bytesRead += count;
+    return count;
+}
+
 class FailingReads {
 public:
     FailingReads(const QString &path, off_t from)
@@ -60,6 +71,7 @@ public:
         faultyDevice = info.st_dev;
         faultyInode = info.st_ino;
         faultFrom = from;
+        bytesRead = 0;
         faultArmed = true;
     }
     ~FailingReads() { faultArmed = false; }
@@ -72,7 +84,8 @@ ssize_t readAt(int fd, void *buffer, size_t size, off_t offset)
     if (!isFaulty(fd))
         return ::syscall(SYS_pread64, fd, buffer, size, offset);
     const ssize_t readable = readableBytes(offset, size);
-    return readable < 0 ? -1 : ::syscall(SYS_pread64, fd, buffer, size_t(readable), offset);
+    return readable < 0 ? -1
+                        : counted(::syscall(SYS_pread64, fd, buffer, size_t(readable), offset));
 }
 
 } // namespace
@@ -82,7 +95,7 @@ extern "C" ssize_t read(int fd, void *buffer, size_t size)
     if (!isFaulty(fd))
         return ::syscall(SYS_read, fd, buffer, size);
     const ssize_t readable = readableBytes(::lseek(fd, 0, SEEK_CUR), size);
-    return readable < 0 ? -1 : ::syscall(SYS_read, fd, buffer, size_t(readable));
+    return readable < 0 ? -1 : counted(::syscall(SYS_read, fd, buffer, size_t(readable)));
 }
 
 extern "C" ssize_t pread(int fd, void *buffer, size_t size, off_t offset)
@@ -115,6 +128,7 @@ void writeFolder(const DataFolderFiles &folder, int records)
         QFile::copy(pictures.filePath(name), folder.path(QStringLiteral("obrazky/") + name));
     folder.write(QStringLiteral("uctenka.txt"), "  OBCHOD\r\n--------\r\n");
     folder.write(QStringLiteral("data.txt"), listOf(records));
+    folder.settle(QStringLiteral("data.txt"));
 }
 
 const QString unreadable = QStringLiteral("seznam zboží nelze přečíst: Input/output error");
@@ -163,6 +177,41 @@ TEST(ListReadsFailing, InAnyPartOfALongListGiveOneFinding)
         findings.finish();
         ASSERT_EQ(findings.all().size(), 1u) << "fault from byte " << faultFrom;
         EXPECT_EQ(findings.all().front().text, unreadable) << "fault from byte " << faultFrom;
+    }
+}
+
+// Over a share every byte read crosses the link: the check reads each byte of the list once,
+// however many parts check it side by side, and wherever it looks at lines again.
+TEST(ListReads, TakeEachByteOfTheListOnce)
+{
+    std::string namedAsCode = listOf(3000);
+    namedAsCode.replace(namedAsCode.find("Zbo\xBE\xED 7"), 9, "8594000000001");
+    const std::string longLines =
+        listOf(1000) + std::string(300000, 'x') + "\r\n" + listOf(1000) + std::string(200000, 'y');
+    const struct {
+        const char *what;
+        std::string list;
+        qint64 records;
+    } cases[] = {
+        {"a long list", listOf(20000), 20000},
+        {"a name that is also a code, which is looked for again", namedAsCode, 3000},
+        {"lines of hundreds of kilobytes", longLines, 2000},
+    };
+    for (const auto &each : cases) {
+        const DataFolderFiles folder;
+        writeFolder(folder, 0);
+        folder.write(QStringLiteral("data.txt"), each.list);
+        folder.settle(QStringLiteral("data.txt"));
+        const FailingReads counting(folder.path(QStringLiteral("data.txt")),
+                                    std::numeric_limits<off_t>::max());
+        Findings findings;
+        PictureCheck pictures(folder.path());
+        EXPECT_EQ(checkProductList(folder.path(), RegionalSettings{u',', {}}, pictures, findings,
+                                   {}, 1024),
+                  each.records)
+            << each.what;
+        EXPECT_GE(bytesRead, std::int64_t(each.list.size())) << each.what;
+        EXPECT_LE(bytesRead, std::int64_t(each.list.size()) * 11 / 10) << each.what;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -71,6 +72,15 @@ void DataFolderFiles::writePicture(const QString &name, const QImage &picture,
 {
     if (!picture.save(path(name), format))
         fail(QStringLiteral("cannot write the picture ") + path(name));
+}
+
+void DataFolderFiles::settle(const QString &name) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                          QFileDevice::FileModificationTime))
+        fail(QStringLiteral("cannot date back ") + file.fileName());
 }
 
 void DataFolderFiles::remove(const QString &name) const

@@ -31,6 +31,9 @@ public:
     void writePicture(const QString &name, const QImage &picture,
                       const char *format = nullptr) const;
     void remove(const QString &name) const;
+    // Dates the last change of the file a minute back, as of a file saved a while ago: a reader
+    // that waits for a file changed lately to stand still reads it at once.
+    void settle(const QString &name) const;
 
 private:
     std::unique_ptr<QTemporaryDir> temporary_;

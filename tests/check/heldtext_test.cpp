@@ -1,8 +1,9 @@
-// The check's reading of files with lines of any length: where the long lines are, whatever
-// blocks the file is counted in, and the lines the bounded reader gives, which are the checkout's
-// reader's with each long line cut to its start.
+// The check's holding of text files with lines of any length: the held text is the file's text
+// with each long line cut to its start, whatever its reads; its lines, from anywhere inside it,
+// are the checkout's reader's with each long line cut so; and its places are counted alike in
+// any blocks.
 
-#include "check/boundedlines.h"
+#include "check/heldtext.h"
 #include "check/lineplaces.h"
 #include "datafiles/textfile.h"
 #include "datafolderfiles.h"
@@ -15,12 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-using LongLine = LinePlaces::LongLine;
 
 // Files of short lines, of lines about as long as longLineBytes and of lines far longer, with CR
 // LF and LF line ends, a lone CR inside a line, a last line with or without its line end, and now
@@ -71,37 +69,20 @@ private:
     std::uint32_t seed_;
 };
 
-// The long lines of the text as plain splitting at LF finds them, up to the Ctrl-Z.
-std::vector<LongLine> longLinesOf(std::string text)
+// The text as plain splitting at LF holds it: up to the Ctrl-Z, each line of more than
+// longLineBytes bytes before its LF cut to that many, its LF kept.
+std::string heldTextOf(std::string text)
 {
     text = text.substr(0, text.find('\x1a'));
-    std::vector<LongLine> found;
-    qint64 number = 1;
-    for (std::size_t start = 0; start < text.size(); ++number) {
+    std::string held;
+    for (std::size_t start = 0; start < text.size();) {
         const std::size_t lineFeed = std::min(text.find('\n', start), text.size());
-        if (qint64(lineFeed - start) > longLineBytes)
-            found.push_back({qint64(start), qint64(std::min(lineFeed + 1, text.size())), number});
+        held += text.substr(start, std::min(lineFeed - start, std::size_t(longLineBytes)));
+        if (lineFeed < text.size())
+            held += '\n';
         start = lineFeed + 1;
     }
-    return found;
-}
-
-// Each long line as its number, offset and end, in a form that compares.
-std::vector<std::tuple<qint64, qint64, qint64>> placesOf(const std::vector<LongLine> &lines)
-{
-    std::vector<std::tuple<qint64, qint64, qint64>> places;
-    for (const LongLine &line : lines)
-        places.emplace_back(line.number, line.offset, line.end);
-    return places;
-}
-
-std::string listedLongLines(const std::vector<LongLine> &lines)
-{
-    std::string text;
-    for (const LongLine &line : lines)
-        text += std::to_string(line.number) + ": " + std::to_string(line.offset) + " to " +
-                std::to_string(line.end) + "\n";
-    return text;
+    return held;
 }
 
 // A text file that holds one random text after another.
@@ -123,20 +104,35 @@ void forRandomFiles(std::uint32_t seed, int rounds,
     for (int round = 0; round < rounds; ++round) {
         const std::string text = texts.next();
         folder.write(QStringLiteral("data.txt"), text);
+        folder.settle(QStringLiteral("data.txt"));
         check({text, path, texts, round});
     }
 }
 
-TEST(LinePlaces, FindsEveryLongLineWhateverTheBlocks)
+TEST(HeldText, KeepsTheTextWithEachLongLineCutToItsStart)
 {
     forRandomFiles(29, 100, [](const RandomFile &file) {
-        const std::vector<LongLine> expected = longLinesOf(file.text);
+        const HeldText held = readHeldText(file.path, QString());
+        const std::string expected = heldTextOf(file.text);
+        ASSERT_EQ(held.text().size(), expected.size()) << "round " << file.round;
+        EXPECT_TRUE(held.text() == expected) << "round " << file.round;
+    });
+}
+
+TEST(LinePlaces, CountTheLinesAlikeWhateverTheBlocks)
+{
+    forRandomFiles(37, 40, [](const RandomFile &file) {
+        const HeldText held = readHeldText(file.path, QString());
+        const std::string_view text = held.text();
+        const auto lines = qint64(std::count(text.begin(), text.end(), '\n')) +
+                           (text.empty() || text.back() == '\n' ? 0 : 1);
         for (const qint64 blockSize : {qint64(100), longLineBytes / 2 + 3, qint64(1) << 20}) {
-            const LinePlaces places = linePlaces(file.path, blockSize);
-            EXPECT_EQ(placesOf(places.longLines), placesOf(expected))
-                << "round " << file.round << ", blocks of " << blockSize << ":\n"
-                << listedLongLines(places.longLines) << "expected:\n"
-                << listedLongLines(expected);
+            const LinePlaces places = linePlaces(text, blockSize);
+            EXPECT_EQ(places.lines, lines) << "round " << file.round << ", blocks of " << blockSize;
+            for (const LinePlaces::Place &place : places.places)
+                EXPECT_EQ(place.lineFeedsBefore,
+                          std::count(text.begin(), text.begin() + place.offset, '\n'))
+                    << "round " << file.round << ", blocks of " << blockSize;
         }
     });
 }
@@ -153,20 +149,24 @@ std::vector<std::string> cutLinesOf(const std::string &path, std::uint64_t offse
     return lines;
 }
 
-// A line start of the text, and how many lines stand before it.
-std::pair<std::uint64_t, qint64> someLineStart(const std::string &text, RandomTexts &random)
+// The start of some line of the text, and of the same line in `held`.
+std::pair<std::uint64_t, std::size_t> someLineStart(const std::string &text, std::string_view held,
+                                                    RandomTexts &random)
 {
     const std::size_t textEnd = std::min(text.find('\x1a'), text.size());
-    std::pair<std::uint64_t, qint64> start{0, 0};
+    std::pair<std::uint64_t, std::size_t> start{0, 0};
+    std::size_t heldLineFeed = std::string_view::npos;
     for (std::size_t lf = text.find('\n'); lf != std::string::npos && lf + 1 < textEnd;
-         lf = text.find('\n', lf + 1))
+         lf = text.find('\n', lf + 1)) {
+        heldLineFeed = held.find('\n', heldLineFeed + 1);
         if (random.draw() % 3 == 0)
-            start = {lf + 1, std::count(text.begin(), text.begin() + std::ptrdiff_t(lf + 1), '\n')};
+            start = {lf + 1, heldLineFeed + 1};
+    }
     return start;
 }
 
 // Every line, taken a few at a time from peeks of a few, as the list's reader asks for them.
-std::vector<std::string> readInSteps(BoundedLines &lines, RandomTexts &random)
+std::vector<std::string> readInSteps(HeldLines &lines, RandomTexts &random)
 {
     std::vector<std::string> read;
     for (;;) {
@@ -179,20 +179,19 @@ std::vector<std::string> readInSteps(BoundedLines &lines, RandomTexts &random)
     }
 }
 
-// From the start or from a line inside the file, with buffers small and large.
-TEST(BoundedLines, GiveTheCheckoutsLinesWithLongOnesCutToTheirStart)
+// From the start or from a line inside the text, cut in windows small and large.
+TEST(HeldLines, GiveTheCheckoutsLinesWithLongOnesCutToTheirStart)
 {
     forRandomFiles(31, 40, [](const RandomFile &file) {
-        const LinePlaces places = linePlaces(file.path, 4096);
-        const auto [offset, linesBefore] = someLineStart(file.text, file.random);
+        const HeldText held = readHeldText(file.path, QString());
+        const auto [offset, heldOffset] = someLineStart(file.text, held.text(), file.random);
         const std::vector<std::string> expected = cutLinesOf(file.path, offset);
-        for (const std::size_t bufferSize :
-             {std::size_t(16), std::size_t(5000), TextFile::defaultBufferSize}) {
-            BoundedLines lines(file.path, places, bufferSize);
-            lines.startAt(offset, linesBefore);
+        for (const std::size_t window :
+             {std::size_t(16), std::size_t(5000), HeldLines::defaultWindow}) {
+            HeldLines lines(held.text(), heldOffset, window);
             const std::vector<std::string> read = readInSteps(lines, file.random);
-            ASSERT_EQ(read.size(), expected.size()) << "round " << file.round << ", buffer of "
-                                                    << bufferSize << ", from byte " << offset;
+            ASSERT_EQ(read.size(), expected.size())
+                << "round " << file.round << ", window of " << window << ", from byte " << offset;
             for (std::size_t i = 0; i < read.size(); ++i)
                 EXPECT_EQ(read[i], expected[i]) << "round " << file.round << ", line " << i;
         }
