@@ -87,11 +87,13 @@ public:
     {
         char *const read = bytes_.get() + size_;
         const char *const end = read + count;
+        taken_.take(read, count);
         if (ended_) {
             stored_.take(read, qint64(count));
             return;
         }
-        endsWithLineEnd_ = count > 0 && (end[-1] == '\n' || end[-1] == '\r');
+        if (count > 0)
+            endsWithLineEnd_ = end[-1] == '\n' || end[-1] == '\r';
         const char *textEnd = end;
         if (const void *stop = std::memchr(read, endOfText, count)) {
             textEnd = static_cast<const char *>(stop);
@@ -113,8 +115,8 @@ public:
             storedUpTo_ = size_;
     }
 
-    // As TextFile::endsWithLineEnd: whether the text ended at a line end or a Ctrl-Z.
-    bool endsWithLineEnd() const { return endsWithLineEnd_; }
+    // As TextFile's: how the text ended, and what was read of the file.
+    TextEnd end() const { return {taken_, endsWithLineEnd_, ended_}; }
 
     void moveInto(HeldText &held)
     {
@@ -176,6 +178,7 @@ private:
     bool passingOver_ = false;   // the rest of a long line, up to its LF
     bool ended_ = false;         // at a Ctrl-Z
     bool endsWithLineEnd_ = false;
+    BytesTaken taken_;
 };
 
 namespace {
@@ -202,7 +205,7 @@ std::optional<HeldText> readOnce(const std::string &path)
         if (count < readSize * readsAtOnce)
             break;
     }
-    if (!stoodStill(file.descriptor(), before, !holder.endsWithLineEnd()))
+    if (!textStoodStill(path, file.descriptor(), before, holder.end()))
         return std::nullopt;
     HeldText held;
     holder.moveInto(held);

@@ -70,9 +70,9 @@ struct TextSeen {
     bool operator==(const TextSeen &) const = default;
 };
 
-TextSeen textSeenIn(const TextFile &file)
+TextSeen textSeenIn(const BytesTaken &taken)
 {
-    return {file.bytesRead(), std::string(file.lastBytesRead())};
+    return {taken.count(), std::string(taken.last())};
 }
 
 // Whether the file still holds exactly the text seen: the same last bytes, and none after them.
@@ -86,11 +86,11 @@ bool fileStillHolds(int fd, const TextSeen &seen)
            bytes.compare(0, seen.lastBytes.size(), seen.lastBytes) == 0;
 }
 
-bool showsItselfWhole(const TextFile &file, const FileState &before)
+bool showsItselfWhole(const TextEnd &end, const FileState &before)
 {
-    if (file.endsAtEndOfTextMark())
+    if (end.atEndOfTextMark)
         return true;
-    return file.endsWithLineEnd() && file.bytesRead() == std::uint64_t(before.size);
+    return end.atLineEnd && end.taken.count() == std::uint64_t(before.size);
 }
 
 // The texts that looked cut but stood unchanged long enough to count, by file: a list saved
@@ -169,19 +169,26 @@ bool stoodStill(int fd, const FileState &before, bool mayBeCut)
     return fileStateOf(fd) == before;
 }
 
-bool textStoodStill(const std::string &path, TextFile &file, const FileState &before)
+bool textStoodStill(const std::string &path, int fd, const FileState &before, const TextEnd &end)
 {
-    if (!stoodStill(file.descriptor(), before, false))
+    if (!stoodStill(fd, before, false))
         return false;
-    if (showsItselfWhole(file, before))
+    if (showsItselfWhole(end, before))
         return true;
-    const TextSeen seen = textSeenIn(file);
+    const TextSeen seen = textSeenIn(end.taken);
     if (textsThatStoodStill.holds(path, seen, before))
-        return fileStillHolds(file.descriptor(), seen);
-    if (!watchTextStandStill(file.descriptor(), seen))
+        return fileStillHolds(fd, seen);
+    if (!watchTextStandStill(fd, seen))
         return false;
     textsThatStoodStill.remember(path, seen, before);
     return true;
+}
+
+bool textStoodStill(const std::string &path, const TextFile &file, const FileState &before)
+{
+    return textStoodStill(
+        path, file.descriptor(), before,
+        {file.bytesTaken(), file.endsWithLineEnd(), file.endsAtEndOfTextMark()});
 }
 
 std::uint64_t unsettledReadCount()

@@ -95,10 +95,18 @@ auto readWhileStill(Read read, BusyText busyText) -> typename std::invoke_result
 // once.
 inline constexpr std::chrono::milliseconds cutTextStillTime{1000};
 
-// Whether the text `file` read to its end, from the file at `path` in state `before`, counts: the
-// file stood still during the read, and the text shows it whole or has stood unchanged as said
-// above, which this waits for (up to cutTextStillTime).
-bool textStoodStill(const std::string &path, TextFile &file, const FileState &before);
+// How a text read to its end ended.
+struct TextEnd {
+    const BytesTaken &taken; // from the file
+    bool atLineEnd;          // at a line end or a Ctrl-Z; an empty text has none
+    bool atEndOfTextMark;    // at a Ctrl-Z
+};
+
+// Whether the text read to its end from the file at `path`, open as `fd` and in state `before`
+// when the read began, counts: the file stood still during the read, and the text shows it whole
+// or has stood unchanged as said above, which this waits for (up to cutTextStillTime).
+bool textStoodStill(const std::string &path, int fd, const FileState &before, const TextEnd &end);
+bool textStoodStill(const std::string &path, const TextFile &file, const FileState &before);
 
 // What `read` takes from the text file at `path`, in one pass over the open file, from a read
 // that textStoodStill accepts. `read` returns nothing when the text shows a record cut by its

@@ -65,7 +65,7 @@ bool TextFile::fill()
     const std::size_t count = file_.read(buffer_.data() + end_, buffer_.size() - end_);
     char *fresh = buffer_.data() + end_;
     end_ += count;
-    keepTail(fresh, count);
+    taken_.take(fresh, count);
     // Cutting the text at its Ctrl-Z here lets every reader treat the buffer's end as the text's.
     if (void *stop = std::memchr(fresh, endOfText, count)) {
         end_ = std::size_t(static_cast<char *>(stop) - buffer_.data());
@@ -80,16 +80,16 @@ bool TextFile::fill()
     return buffer_.data() + end_ != fresh;
 }
 
-void TextFile::keepTail(const char *fresh, std::size_t count)
+void BytesTaken::take(const char *bytes, std::size_t count)
 {
-    bytesRead_ += count;
-    if (count >= tailBytes) {
-        tail_.assign(fresh + count - tailBytes, tailBytes);
+    count_ += count;
+    if (count >= lastKept) {
+        last_.assign(bytes + count - lastKept, lastKept);
         return;
     }
-    tail_.append(fresh, count);
-    if (tail_.size() > tailBytes)
-        tail_.erase(0, tail_.size() - tailBytes);
+    last_.append(bytes, count);
+    if (last_.size() > lastKept)
+        last_.erase(0, last_.size() - lastKept);
 }
 
 bool TextFile::atEnd()

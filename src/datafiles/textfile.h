@@ -9,6 +9,21 @@
 #include <string_view>
 #include <vector>
 
+// What a reader took from a file, as far as a later look can compare it with the file: how many
+// bytes, and the last of them.
+class BytesTaken {
+public:
+    static constexpr std::size_t lastKept = 64;
+
+    void take(const char *bytes, std::size_t count);
+    std::uint64_t count() const { return count_; }
+    std::string_view last() const { return last_; }
+
+private:
+    std::uint64_t count_ = 0;
+    std::string last_;
+};
+
 // A text file of the data folder, read line by line through one large buffer.
 //
 // A line ends at LF; CR LF ends it too, and a lone CR ends the line's text (what follows it up to
@@ -65,11 +80,8 @@ public:
     // Whether the text ended at a Ctrl-Z, which marks its end whatever follows in the file.
     bool endsAtEndOfTextMark() const { return endsAtMark_; }
 
-    // How many bytes the reads took from the file so far, and the last of them (up to
-    // `tailBytes`): what a reader compares to tell whether the file still holds the text it read.
-    static constexpr std::size_t tailBytes = 64;
-    std::uint64_t bytesRead() const { return bytesRead_; }
-    std::string_view lastBytesRead() const { return {tail_.data(), tail_.size()}; }
+    // What the reads took from the file so far.
+    const BytesTaken &bytesTaken() const { return taken_; }
 
     // The open file, for asking the system about it (fstat).
     int descriptor() const { return file_.descriptor(); }
@@ -79,7 +91,6 @@ public:
 
 private:
     bool fill();
-    void keepTail(const char *fresh, std::size_t count);
     void skipPastLineEnd();
     bool takeUnreadLineIf(std::string_view line);
     bool takeLaterLineIf(std::string_view line);
@@ -93,8 +104,7 @@ private:
     bool eof_ = false;             // no more text will come from the file
     bool endsWithLineEnd_ = false; // of the text read so far
     bool endsAtMark_ = false;      // the text ended at a Ctrl-Z
-    std::uint64_t bytesRead_ = 0;
-    std::string tail_;
+    BytesTaken taken_;
     std::uint64_t fills_ = 0; // how often the buffer's bytes were moved or read into
 
     // The lines cut out of the buffer by peekLines, and where the ones after them start; valid
