@@ -1,7 +1,7 @@
 // Prints a file's size and modification time in nanoseconds, as the kernel's cached attributes
 // give them (cached), or as statx with AT_STATX_FORCE_SYNC gives them, which asks the file
 // system anew (sync):
-//   statx-probe cached|sync FILE   ->   "SIZE MTIME_NS"
+//   statx-probe cached|sync FILE   ->   "SIZE MTIME_S MTIME_NS"
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
         perror(argv[2]);
         return 1;
     }
-    printf("%llu %lld%09u\n", (unsigned long long)st.stx_size, (long long)st.stx_mtime.tv_sec,
+    printf("%llu %lld %u\n", (unsigned long long)st.stx_size, (long long)st.stx_mtime.tv_sec,
            st.stx_mtime.tv_nsec);
     return 0;
 }
