@@ -19,10 +19,15 @@ bool isLineEnd(char c)
     return c == lineFeed || c == carriageReturn;
 }
 
+thread_local TextFileCopy *copyOfThisThread = nullptr;
+
 } // namespace
 
-TextFile::TextFile(const std::string &path, std::size_t bufferSize) : file_(path, "File not found")
+TextFile::TextFile(const std::string &path, std::size_t bufferSize)
+    : file_(path, "File not found"), copy_(copyOfThisThread)
 {
+    if (copy_ != nullptr)
+        copy_->restart();
     // A small file needs no large buffer; the size is only a hint, as the file may still grow.
     const std::size_t fileHint = std::max<std::size_t>(std::size_t(file_.sizeAtOpen()) + 1, 4096);
     buffer_.resize(std::max<std::size_t>(std::min(bufferSize, fileHint), 1));
@@ -44,6 +49,8 @@ void TextFile::close()
 
 void TextFile::startAt(std::uint64_t offset)
 {
+    if (copy_ != nullptr && offset > 0)
+        copy_->fromStart_ = false;
     if (::lseek(file_.descriptor(), off_t(offset), SEEK_SET) < 0)
         file_.failRead(errno);
 }
@@ -75,6 +82,10 @@ bool TextFile::fill()
     }
     if (count == 0)
         eof_ = true;
+    if (copy_ != nullptr) {
+        copy_->text_.insert(copy_->text_.end(), fresh, buffer_.data() + end_);
+        copy_->toEnd_ = eof_;
+    }
     return buffer_.data() + end_ != fresh;
 }
 
@@ -213,4 +224,29 @@ bool TextFile::takeLaterLineIf(std::string_view line)
                                  std::memcmp(buffer_.data() + end_ - n, line.data(), n) == 0;
     begin_ = end_;
     return lastLineMatches;
+}
+
+TextFileCopy::TextFileCopy(std::size_t expectedSize)
+    : outer_(copyOfThisThread), expectedSize_(expectedSize)
+{
+    copyOfThisThread = this;
+}
+
+TextFileCopy::~TextFileCopy()
+{
+    copyOfThisThread = outer_;
+}
+
+void TextFileCopy::restart()
+{
+    text_.clear();
+    text_.reserve(expectedSize_);
+    fromStart_ = true;
+    toEnd_ = false;
+}
+
+std::vector<char> TextFileCopy::takeText()
+{
+    fromStart_ = toEnd_ = false;
+    return std::move(text_);
 }
