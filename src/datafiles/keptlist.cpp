@@ -4,6 +4,7 @@
 #include "datafiles/textfile.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -20,11 +21,21 @@ std::uint64_t hashOf(std::string_view text)
 {
     constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
     std::uint64_t hash = text.size() * multiplier;
-    for (std::size_t at = 0; at < text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+    const auto mix = [&](std::uint64_t word) {
         hash = (hash ^ word) * multiplier;
         hash ^= hash >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        mix(word);
+    }
+    if (at < text.size()) {
+        std::uint64_t word = 0;
+        for (std::size_t byte = 0; at + byte < text.size(); ++byte)
+            word |= std::uint64_t(static_cast<unsigned char>(text[at + byte])) << (8 * byte);
+        mix(word);
     }
     return hash * multiplier;
 }
@@ -75,16 +86,31 @@ ProductListIndex::ProductListIndex(std::string_view text)
     : text_(text), bucketBits_(bucketBitsFor(text.size()))
 {
     // A counting sort of the lines' starts by bucket, stable, so that a bucket keeps file order.
-    const std::size_t buckets = std::size_t(1) << bucketBits_;
-    bucketBegins_.assign(buckets + 1, 0);
-    forEachLine(text_,
-                [&](std::size_t, std::string_view line) { ++bucketBegins_[bucketOf(line) + 1]; });
-    for (std::size_t b = 1; b <= buckets; ++b)
-        bucketBegins_[b] += bucketBegins_[b - 1];
-    starts_.resize(bucketBegins_[buckets]);
-    forEachLine(text_, [&](std::size_t start, std::string_view line) {
-        starts_[bucketBegins_[bucketOf(line)]++] = std::uint32_t(start);
+    // Sorting 4 million lines into 2 million buckets at once waits on the memory at every line: the
+    // lines are first parted by their buckets' first bits, and each part is then sorted in a
+    // stretch of buckets that stays in the cache.
+    const unsigned partBits = std::min(bucketBits_, 11u);
+    std::vector<std::uint32_t> partBegins((std::size_t(1) << partBits) + 1, 0);
+    const auto partOf = [&](std::size_t bucket) { return bucket >> (bucketBits_ - partBits); };
+    forEachLine(text_, [&](std::size_t, std::string_view line) {
+        ++partBegins[partOf(bucketOf(line)) + 1];
     });
+    for (std::size_t part = 1; part < partBegins.size(); ++part)
+        partBegins[part] += partBegins[part - 1];
+    std::vector<std::uint64_t> parted(partBegins.back()); // a line's bucket and start
+    forEachLine(text_, [&](std::size_t start, std::string_view line) {
+        const std::size_t bucket = bucketOf(line);
+        parted[partBegins[partOf(bucket)]++] = std::uint64_t(bucket) << 32 | start;
+    });
+    const auto bucketOfParted = [](std::uint64_t line) { return std::size_t(line >> 32); };
+    bucketBegins_.assign((std::size_t(1) << bucketBits_) + 1, 0);
+    for (const std::uint64_t line : parted)
+        ++bucketBegins_[bucketOfParted(line) + 1];
+    for (std::size_t b = 1; b < bucketBegins_.size(); ++b)
+        bucketBegins_[b] += bucketBegins_[b - 1];
+    starts_.resize(parted.size());
+    for (const std::uint64_t line : parted)
+        starts_[bucketBegins_[bucketOfParted(line)]++] = std::uint32_t(line);
     // Each begin has moved on to the next bucket's begin: moved back by one bucket.
     std::copy_backward(bucketBegins_.begin(), bucketBegins_.end() - 2, bucketBegins_.end() - 1);
     bucketBegins_[0] = 0;
@@ -158,7 +184,11 @@ struct KeptProductList::Kept {
     Kept(std::string path, const FileState &state, std::vector<char> bytes)
         : path(std::move(path)), state(state), text(std::move(bytes)),
           building(std::async(std::launch::async, [this] {
-              return ProductListIndex(std::string_view(text.data(), text.size()));
+              ProductListIndex index(std::string_view(text.data(), text.size()));
+              // The build's parted lines, as large as the index, are freed into the allocator's
+              // pool of this thread, which would keep them resident beside the next copy.
+              ::malloc_trim(0);
+              return index;
           }))
     {
     }

@@ -2,6 +2,7 @@
 
 #include "datafiles/linesearch.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -241,6 +242,13 @@ void TextFileCopy::restart()
 {
     text_.clear();
     text_.reserve(expectedSize_);
+    // A copy of tens of megabytes in pages of 4 KiB costs a fault a page, more than its read
+    // costs; the system's large pages, where it has them, take a fault every 2 MiB.
+    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto from = (std::uintptr_t(text_.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto to = (std::uintptr_t(text_.data()) + text_.capacity()) & ~(pageSize - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
     fromStart_ = true;
     toEnd_ = false;
 }
