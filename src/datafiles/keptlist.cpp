@@ -178,8 +178,8 @@ ProductListRead readProductListWhileStill(const std::string &path,
     return {findProductRecordsOfEach(path, codes), true};
 }
 
-// The kept text, and its index, built on a thread of its own after the read so that the read
-// costs no more than one that keeps nothing.
+// The kept text, and its index, built on a thread of its own after the read: the scan that keeps
+// the text waits for no index, and the next scan seldom comes within the build's tenth of a second.
 struct KeptProductList::Kept {
     Kept(std::string path, const FileState &state, std::vector<char> bytes)
         : path(std::move(path)), state(state), text(std::move(bytes)),

@@ -28,7 +28,7 @@ TextFile::TextFile(const std::string &path, std::size_t bufferSize)
     : file_(path, "File not found"), copy_(copyOfThisThread)
 {
     if (copy_ != nullptr)
-        copy_->restart();
+        copy_->restart(this);
     // A small file needs no large buffer; the size is only a hint, as the file may still grow.
     const std::size_t fileHint = std::max<std::size_t>(std::size_t(file_.sizeAtOpen()) + 1, 4096);
     buffer_.resize(std::max<std::size_t>(std::min(bufferSize, fileHint), 1));
@@ -50,7 +50,7 @@ void TextFile::close()
 
 void TextFile::startAt(std::uint64_t offset)
 {
-    if (copy_ != nullptr && offset > 0)
+    if (copy_ != nullptr && copy_->reader_ == this && offset > 0)
         copy_->fromStart_ = false;
     if (::lseek(file_.descriptor(), off_t(offset), SEEK_SET) < 0)
         file_.failRead(errno);
@@ -83,7 +83,7 @@ bool TextFile::fill()
     }
     if (count == 0)
         eof_ = true;
-    if (copy_ != nullptr) {
+    if (copy_ != nullptr && copy_->reader_ == this) {
         copy_->text_.insert(copy_->text_.end(), fresh, buffer_.data() + end_);
         copy_->toEnd_ = eof_;
     }
@@ -238,8 +238,9 @@ TextFileCopy::~TextFileCopy()
     copyOfThisThread = outer_;
 }
 
-void TextFileCopy::restart()
+void TextFileCopy::restart(const TextFile *reader)
 {
+    reader_ = reader;
     text_.clear();
     text_.reserve(expectedSize_);
     // A copy of tens of megabytes in pages of 4 KiB costs a fault a page, more than its read

@@ -101,8 +101,8 @@ private:
 // A copy of the text a TextFile reads, for a reader that keeps what one read of a file took
 // (through a read function that opens the file itself). While it is alive, the TextFile opened last
 // on its thread copies into it every byte of text it reads, up to a Ctrl-Z, as it reads it; a
-// TextFile opened later starts the copy anew, so what is left is the last file's. The TextFile
-// must not outlive it.
+// TextFile opened later starts the copy anew, so what is left is the last file's, and one opened
+// before copies no more. The TextFile must not outlive it.
 class TextFileCopy {
 public:
     // `expectedSize` is reserved for the text, so that a file of that size is copied without the
@@ -119,9 +119,10 @@ public:
 
 private:
     friend class TextFile;
-    void restart();
+    void restart(const TextFile *reader);
 
-    TextFileCopy *outer_; // the copy alive before this one on the thread
+    TextFileCopy *outer_;              // the copy alive before this one on the thread
+    const TextFile *reader_ = nullptr; // the one whose text is copied
     std::size_t expectedSize_;
     std::vector<char> text_;
     bool fromStart_ = false;
