@@ -11,7 +11,17 @@
 // saved; PlainSearch/RECORDS the same search over one read without the checks, its baseline.
 // HeaderFill/LINES fills the receipt header from a template of LINES lines (FillReceiptHeader, up
 // to the repaint); HeaderRead/LINES reads the same template alone, its baseline.
+// The kept list (KeptProductList), each against StillSearch/RECORDS, today's full read:
+// KeptLookUp/RECORDS looks up the codes in turn in an unchanged list, from memory, against
+// StateCheck/RECORDS, the one check of the file's state it makes (Stat/RECORDS: the same with a
+// plain stat); FirstScanAfterChange/RECORDS is a lookup right after the list's state changed;
+// KeepingScan/RECORDS the one after that once the state has stood a tick of the time stamps, which
+// reads the list and keeps its text; IndexBuild/RECORDS builds the index of a kept text, on the
+// kept list's own thread after that read. KeptMemory/RECORDS makes 10,000 lookups, the list
+// changing every 100 (so that its copy is replaced), and gives the resident memory after the first
+// kept read and after the last lookup, and the bytes kept against the list's size, as counters.
 
+#include "datafiles/keptlist.h"
 #include "datafiles/productlist.h"
 #include "datafiles/stillfile.h"
 #include "datafiles/textfile.h"
@@ -24,6 +34,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +141,153 @@ void plainSearch(benchmark::State &state, const MeasuredFolder &folder)
     });
 }
 
+// A kept list on a clock of the benchmark's own, moved on by a tick of the time stamps between
+// the lookups that must stand apart, so that no run waits for the real clock.
+struct KeptListOnOwnClock {
+    std::chrono::steady_clock::time_point now{};
+    KeptProductList list{readProductListWhileStill, fileStateAskedAt, [this] { return now; }};
+
+    auto lookUp(const std::string &path, const std::string &code)
+    {
+        return list.lookUp(path, std::span(&code, 1));
+    }
+    void standStill() { now += 2 * fileTimeGranularity; }
+
+    // Reads the list twice, a tick apart, so that the second read is kept, and waits for its index.
+    void keep(const std::string &path, const std::string &code)
+    {
+        lookUp(path, code);
+        standStill();
+        lookUp(path, code);
+        lookUp(path, code);
+    }
+};
+
+// Gives the list new times ten seconds back: its state changes, and it is not taken for a list
+// being saved, which a read would wait for.
+void changeStateOf(const std::string &path)
+{
+    const timespec past{std::time(nullptr) - 10, 0};
+    const timespec times[2] = {past, past};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot change the times of " + path);
+}
+
+void keptLookUp(benchmark::State &state, const MeasuredFolder &folder)
+{
+    const std::string list = folder.path + "/data.txt";
+    KeptListOnOwnClock kept;
+    kept.keep(list, folder.codes.front());
+    const std::uint64_t fromMemoryBefore = kept.list.answeredFromMemory();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kept.lookUp(list, folder.codes[next]));
+        next = (next + 1) % folder.codes.size();
+    }
+    if (kept.list.answeredFromMemory() - fromMemoryBefore != state.iterations())
+        state.SkipWithError("a lookup was not answered from memory");
+}
+
+template <typename Check>
+void checkStateInTurn(benchmark::State &state, const MeasuredFolder &folder, Check check)
+{
+    const std::string list = folder.path + "/data.txt";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(check(list));
+}
+
+void stateCheck(benchmark::State &state, const MeasuredFolder &folder)
+{
+    checkStateInTurn(state, folder, fileStateAskedAt);
+}
+
+void plainStat(benchmark::State &state, const MeasuredFolder &folder)
+{
+    checkStateInTurn(state, folder, fileStateAt);
+}
+
+void firstScanAfterChange(benchmark::State &state, const MeasuredFolder &folder)
+{
+    const std::string list = folder.path + "/data.txt";
+    KeptListOnOwnClock kept;
+    kept.keep(list, folder.codes.front());
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeStateOf(list);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kept.lookUp(list, folder.codes.front()));
+    }
+}
+
+void keepingScan(benchmark::State &state, const MeasuredFolder &folder)
+{
+    const std::string list = folder.path + "/data.txt";
+    KeptListOnOwnClock kept;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeStateOf(list);
+        kept.lookUp(list, folder.codes.front());
+        kept.standStill();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(kept.lookUp(list, folder.codes.front()));
+        state.PauseTiming();
+        kept.lookUp(list, folder.codes.front()); // waits for the index, off the clock
+        state.ResumeTiming();
+    }
+    if (kept.list.keptTextSize() == 0)
+        state.SkipWithError("the list was not kept");
+}
+
+void indexBuild(benchmark::State &state, const MeasuredFolder &folder)
+{
+    const std::string list = folder.path + "/data.txt";
+    std::vector<char> text;
+    {
+        TextFileCopy copy(std::filesystem::file_size(list));
+        TextFile file(list);
+        while (!file.atEnd())
+            file.readLine();
+        text = copy.takeText();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProductListIndex(std::string_view(text.data(), text.size())));
+}
+
+std::int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t pages = 0;
+    std::int64_t resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+void keptMemory(benchmark::State &state, const MeasuredFolder &folder)
+{
+    const std::string list = folder.path + "/data.txt";
+    KeptListOnOwnClock kept;
+    kept.keep(list, folder.codes.front());
+    const std::int64_t residentAtFirst = residentBytes();
+    std::int64_t scans = 0;
+    std::int64_t residentAtHalf = 0;
+    for (auto _ : state) {
+        if (scans == state.max_iterations / 2)
+            residentAtHalf = residentBytes();
+        if (++scans % 100 == 0) {
+            changeStateOf(list);
+            kept.lookUp(list, folder.codes.front());
+            kept.standStill();
+        }
+        benchmark::DoNotOptimize(kept.lookUp(list, folder.codes[scans % folder.codes.size()]));
+    }
+    kept.lookUp(list, folder.codes.front()); // the last index built
+    state.counters["rss_first_mb"] = double(residentAtFirst) / (1 << 20);
+    state.counters["rss_half_mb"] = double(residentAtHalf) / (1 << 20);
+    state.counters["rss_last_mb"] = double(residentBytes()) / (1 << 20);
+    state.counters["kept_mb"] = double(kept.list.keptTextSize()) / (1 << 20);
+    state.counters["list_mb"] = double(std::filesystem::file_size(list)) / (1 << 20);
+}
+
 // A header template of `lines` lines in a folder of its own beside the data folder's pictures
 // (the windows go on showing them), entered: the shop's heading lines and the cashier line over
 // and over.
@@ -196,6 +355,32 @@ int main(int argc, char *argv[])
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    // The lookup from memory and the check of the file's state it makes are microseconds.
+    const struct {
+        const char *name;
+        void (*run)(benchmark::State &, const MeasuredFolder &);
+        benchmark::TimeUnit unit;
+    } keptListBenchmarks[] = {
+        {"KeptLookUp/", keptLookUp, benchmark::kMicrosecond},
+        {"StateCheck/", stateCheck, benchmark::kMicrosecond},
+        {"Stat/", plainStat, benchmark::kMicrosecond},
+        {"FirstScanAfterChange/", firstScanAfterChange, benchmark::kMillisecond},
+        {"KeepingScan/", keepingScan, benchmark::kMillisecond},
+        {"IndexBuild/", indexBuild, benchmark::kMillisecond},
+    };
+    for (const MeasuredFolder &folder : folders)
+        for (const auto &kept : keptListBenchmarks)
+            benchmark::RegisterBenchmark((kept.name + folder.records).c_str(), kept.run,
+                                         std::cref(folder))
+                ->Unit(kept.unit)
+                ->UseRealTime();
+    for (const MeasuredFolder &folder : folders)
+        benchmark::RegisterBenchmark(("KeptMemory/" + folder.records).c_str(), keptMemory,
+                                     std::cref(folder))
+            ->Iterations(10000)
+            ->Repetitions(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     // A fixed number of lines per run keeps the receipt near its length while it is measured.
     benchmark::RegisterBenchmark("ReceiptLine", receiptLine, std::ref(windows),
                                  std::cref(folders.front()))

@@ -2,6 +2,7 @@
 
 #include "datafiles/linesearch.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +20,15 @@ bool isLineEnd(char c)
     return c == lineFeed || c == carriageReturn;
 }
 
+thread_local TextFileCopy *copyOfThisThread = nullptr;
+
 } // namespace
 
-TextFile::TextFile(const std::string &path, std::size_t bufferSize) : file_(path, "File not found")
+TextFile::TextFile(const std::string &path, std::size_t bufferSize)
+    : file_(path, "File not found"), copy_(copyOfThisThread)
 {
+    if (copy_ != nullptr)
+        copy_->restart(this);
     // A small file needs no large buffer; the size is only a hint, as the file may still grow.
     const std::size_t fileHint = std::max<std::size_t>(std::size_t(file_.sizeAtOpen()) + 1, 4096);
     buffer_.resize(std::max<std::size_t>(std::min(bufferSize, fileHint), 1));
@@ -44,6 +50,8 @@ void TextFile::close()
 
 void TextFile::startAt(std::uint64_t offset)
 {
+    if (copy_ != nullptr && copy_->reader_ == this && offset > 0)
+        copy_->fromStart_ = false;
     if (::lseek(file_.descriptor(), off_t(offset), SEEK_SET) < 0)
         file_.failRead(errno);
 }
@@ -77,6 +85,10 @@ bool TextFile::fill()
     }
     if (count == 0)
         eof_ = true;
+    if (copy_ != nullptr && copy_->reader_ == this) {
+        copy_->text_.insert(copy_->text_.end(), fresh, buffer_.data() + end_);
+        copy_->toEnd_ = eof_;
+    }
     return buffer_.data() + end_ != fresh;
 }
 
@@ -227,4 +239,37 @@ bool TextFile::takeLaterLineIf(std::string_view line)
                                  std::memcmp(buffer_.data() + end_ - n, line.data(), n) == 0;
     begin_ = end_;
     return lastLineMatches;
+}
+
+TextFileCopy::TextFileCopy(std::size_t expectedSize)
+    : outer_(copyOfThisThread), expectedSize_(expectedSize)
+{
+    copyOfThisThread = this;
+}
+
+TextFileCopy::~TextFileCopy()
+{
+    copyOfThisThread = outer_;
+}
+
+void TextFileCopy::restart(const TextFile *reader)
+{
+    reader_ = reader;
+    text_.clear();
+    text_.reserve(expectedSize_);
+    // A copy of tens of megabytes in pages of 4 KiB costs a fault a page, more than its read
+    // costs; the system's large pages, where it has them, take a fault every 2 MiB.
+    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto from = (std::uintptr_t(text_.data()) + pageSize - 1) & ~(pageSize - 1);
+    const auto to = (std::uintptr_t(text_.data()) + text_.capacity()) & ~(pageSize - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    fromStart_ = true;
+    toEnd_ = false;
+}
+
+std::vector<char> TextFileCopy::takeText()
+{
+    fromStart_ = toEnd_ = false;
+    return std::move(text_);
 }

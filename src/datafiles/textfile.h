@@ -32,7 +32,9 @@ private:
 // end, and a final line end brings no extra empty line. Reading at the end yields an empty text.
 //
 // Lines have no length limit. Memory stays bounded by the buffer and the longest line read or
-// searched for; the file is never held whole.
+// searched for; the file is never held whole, unless a TextFileCopy takes it.
+class TextFileCopy;
+
 class TextFile {
 public:
     // A quarter of a MiB: the kernel copies into it and the search reads it while it is still in
@@ -98,6 +100,7 @@ private:
     void startCut();
 
     RegularFile file_;
+    TextFileCopy *copy_; // of this thread, when one was alive at the opening
     std::vector<char> buffer_;
     std::size_t begin_ = 0;        // first unread byte in buffer_
     std::size_t end_ = 0;          // one past the last byte of text in buffer_
@@ -115,4 +118,35 @@ private:
     std::size_t uncut_ = 0;    // the first byte not cut into lines
     std::size_t cutBegin_ = 0; // begin_ as takeLines left it
     std::uint64_t cutAtFill_ = ~std::uint64_t(0);
+};
+
+// A copy of the text a TextFile reads, for a reader that keeps what one read of a file took
+// (through a read function that opens the file itself). While it is alive, the TextFile opened last
+// on its thread copies into it every byte of text it reads, up to a Ctrl-Z, as it reads it; a
+// TextFile opened later starts the copy anew, so what is left is the last file's, and one opened
+// before copies no more. The TextFile must not outlive it.
+class TextFileCopy {
+public:
+    // `expectedSize` is reserved for the text, so that a file of that size is copied without the
+    // copy being moved.
+    explicit TextFileCopy(std::size_t expectedSize);
+    ~TextFileCopy();
+    TextFileCopy(const TextFileCopy &) = delete;
+    TextFileCopy &operator=(const TextFileCopy &) = delete;
+
+    // Whether the copy is the whole text: its file was read from its start to its end.
+    bool whole() const { return fromStart_ && toEnd_; }
+    // The text copied; the copy is empty afterwards.
+    std::vector<char> takeText();
+
+private:
+    friend class TextFile;
+    void restart(const TextFile *reader);
+
+    TextFileCopy *outer_;              // the copy alive before this one on the thread
+    const TextFile *reader_ = nullptr; // the one whose text is copied
+    std::size_t expectedSize_;
+    std::vector<char> text_;
+    bool fromStart_ = false;
+    bool toEnd_ = false;
 };

@@ -319,4 +319,40 @@ TEST(TextFile, SkipPastLineFindsWhatReadingFindsInRandomText)
     }
 }
 
+// A copy holds the text of the file opened last while it was alive, up to a Ctrl-Z, and is whole
+// only when that file was read from its start to its end.
+TEST(TextFileCopy, IsTheLastFilesWholeTextOnlyWhenReadThrough)
+{
+    TempFiles files;
+    const std::string first = files.write("first.txt", "111\r\nA\r\n");
+    const std::string second = files.write("second.txt", "222\nB\x1a rest\n");
+    const auto copyOf = [](auto read) {
+        TextFileCopy copy(0);
+        read();
+        const bool whole = copy.whole();
+        const std::vector<char> text = copy.takeText();
+        return std::pair(whole, std::string(text.begin(), text.end()));
+    };
+    EXPECT_EQ(copyOf([&] { readAll(first, 3); }), std::pair(true, std::string("111\r\nA\r\n")));
+    EXPECT_EQ(copyOf([&] {
+                  readAll(first, 3);
+                  readAll(second, 2);
+              }),
+              std::pair(true, std::string("222\nB")));
+    EXPECT_EQ(copyOf([&] {
+                  TextFile earlier(first, 2);
+                  readAll(second, 2);
+                  earlier.readLine();
+              }),
+              std::pair(true, std::string("222\nB")));
+    EXPECT_EQ(copyOf([&] { TextFile(first, 2).readLine(); }).first, false);
+    EXPECT_EQ(copyOf([&] {
+                  TextFile file(first, 2);
+                  file.startAt(5);
+                  while (!file.atEnd())
+                      file.readLine();
+              }).first,
+              false);
+}
+
 } // namespace
