@@ -150,6 +150,7 @@ std::vector<ProductRecord> ProductListIndex::find(std::string_view code) const
         ProductRecord &record = records.emplace_back();
         std::size_t next = nextLineStart(start);
         for (std::string *field : {&record.name, &record.price, &record.picture}) {
+            record.cutByTextEnd = next >= text_.size();
             *field = lineTextAt(next);
             next = nextLineStart(next);
         }
@@ -254,15 +255,19 @@ std::vector<std::vector<ProductRecord>> KeptProductList::lookUp(const std::strin
 }
 
 // A code the kept read lacks may have been added by a write the state could not show: it is read
-// afresh, and all the codes with it, so that they all come from one version of the list.
+// afresh, and all the codes with it, so that they all come from one version of the list. So is a
+// code whose last record the text's end cuts short.
 std::vector<std::vector<ProductRecord>>
 KeptProductList::lookUpInKept(const std::string &path, std::span<const std::string> codes)
 {
     std::vector<std::vector<ProductRecord>> remembered;
     for (const std::string &code : codes)
         remembered.push_back(kept_->readyIndex().find(code));
-    if (std::none_of(remembered.begin(), remembered.end(),
-                     [](const auto &records) { return records.empty(); })) {
+    // A record that the text's end cuts short is the read's to judge (a Ctrl-Z may have ended it).
+    const auto answered = [](const std::vector<ProductRecord> &records) {
+        return !records.empty() && !records.back().cutByTextEnd;
+    };
+    if (std::all_of(remembered.begin(), remembered.end(), answered)) {
         ++answeredFromMemory_;
         return remembered;
     }

@@ -5,6 +5,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/datetime.h"
+#include "datafiles/keptlist.h"
 #include "datafiles/productlist.h"
 #include "datafiles/scanrules.h"
 #include "datafiles/stillfile.h"
@@ -44,7 +45,9 @@ constexpr int unknownCodeToneMs = 300;
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint)
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint),
+      productList_(std::make_unique<KeptProductList>())
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
@@ -219,7 +222,7 @@ void TForm1::ShowChargedItemsPicture(const QString &path)
 // The product list's records for the first of the code's readings that has any, compared as the
 // file's bytes. All readings are looked for in one read of the list, so that they see one version
 // of a list being saved.
-std::vector<ProductRecord> TForm1::FindRecordsOfFirstReading(const QStringList &readings) const
+std::vector<ProductRecord> TForm1::FindRecordsOfFirstReading(const QStringList &readings)
 {
     std::vector<std::string> codes;
     for (const QString &reading : readings)
@@ -228,7 +231,7 @@ std::vector<ProductRecord> TForm1::FindRecordsOfFirstReading(const QStringList &
     if (codes.empty())
         return {};
     for (std::vector<ProductRecord> &records :
-         findProductRecordsOfEach(dataFolder::productList.data(), codes))
+         productList_->lookUp(dataFolder::productList.data(), codes))
         if (!records.empty())
             return std::move(records);
     return {};

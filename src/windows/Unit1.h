@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 struct ProductRecord;
+class KeptProductList;
 
 // The checkout window: the code field and the current item, the subtotal, the receipt, the mode
 // of entry and the purchase commands. Its controls come from Unit1.ui (the receipt box, disabled
@@ -47,7 +49,7 @@ private:
     void NoteWhereScanBegins();
     void RunPendingLookup();
     void LookUpCode();
-    std::vector<ProductRecord> FindRecordsOfFirstReading(const QStringList &readings) const;
+    std::vector<ProductRecord> FindRecordsOfFirstReading(const QStringList &readings);
     long double NewSubtotal(const QString &price) const;
     void ShowRecord(const ProductRecord &record);
     void ShowChargedItemsPicture(const QString &path);
@@ -61,6 +63,9 @@ private:
     qsizetype scanBegins_ = 0;
     QString fieldText_;
     QElapsedTimer sinceFieldChanged_;
+    // The product list as its last whole read took it: a scan of an unchanged list is answered
+    // from memory instead of reading the list again over the shop's network.
+    std::unique_ptr<KeptProductList> productList_;
 };
 
 extern GlobalWindow<TForm1> Form1;
