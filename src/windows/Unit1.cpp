@@ -11,6 +11,7 @@
 #include "platform/bindings.h"
 #include "platform/errorreport.h"
 #include "platform/labels.h"
+#include "platform/offthread.h"
 #include "platform/placement.h"
 #include "platform/receipt.h"
 #include "platform/scaninput.h"
@@ -227,8 +228,9 @@ std::vector<ProductRecord> TForm1::FindRecordsOfFirstReading(const QStringList &
             codes.push_back(*bytes); // a character outside the code page is in no line of the file
     if (codes.empty())
         return {};
-    for (std::vector<ProductRecord> &records :
-         findProductRecordsOfEach(dataFolder::productList.data(), codes))
+    // The list may be on a slow share: the windows go on meanwhile.
+    for (std::vector<ProductRecord> &records : runOffWindowThread(
+             [codes] { return findProductRecordsOfEach(dataFolder::productList.data(), codes); }))
         if (!records.empty())
             return std::move(records);
     return {};
@@ -305,9 +307,11 @@ void TForm1::FillReceiptHeader()
 {
     removeAllLines(Memo1);
     // Read whole before the first line is shown, so that a save in progress shows no cut header.
-    const std::vector<std::string> headerTemplate = readLinesWhileStill(
-        dataFolder::headerTemplate.data(),
-        fileBeingSavedText(QStringLiteral("Šablona účtenky"), dataFolder::headerTemplate));
+    const std::vector<std::string> headerTemplate = runOffWindowThread([] {
+        return readLinesWhileStill(
+            dataFolder::headerTemplate.data(),
+            fileBeingSavedText(QStringLiteral("Šablona účtenky"), dataFolder::headerTemplate));
+    });
     QStringList header;
     header.reserve(qsizetype(headerTemplate.size()));
     for (const std::string &line : headerTemplate)
