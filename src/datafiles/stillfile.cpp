@@ -125,9 +125,10 @@ TextsThatStoodStill textsThatStoodStill;
 // not asked, as a share may show an earlier change only now.
 bool watchTextStandStill(int fd, const TextSeen &seen)
 {
-    const auto until = std::chrono::steady_clock::now() + cutTextStillTime;
+    const std::chrono::milliseconds still = stillReadWaits().textStill;
+    const auto until = std::chrono::steady_clock::now() + still;
     while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(saveSettleTime);
+        std::this_thread::sleep_for(std::min(saveSettleTime, still));
         if (!fileStillHolds(fd, seen))
             return false;
     }
@@ -189,6 +190,20 @@ bool textStoodStill(const std::string &path, const TextFile &file, const FileSta
     return textStoodStill(
         path, file.descriptor(), before,
         {file.bytesTaken(), file.endsWithLineEnd(), file.endsAtEndOfTextMark()});
+}
+
+namespace {
+StillReadWaits waitsInForce;
+} // namespace
+
+const StillReadWaits &stillReadWaits()
+{
+    return waitsInForce;
+}
+
+void shortenStillReadWaitsForTests(const StillReadWaits &waits)
+{
+    waitsInForce = waits;
 }
 
 std::uint64_t unsettledReadCount()

@@ -55,6 +55,19 @@ inline constexpr std::chrono::seconds shareClockTolerance{10};
 // How long a reader waits for a file to stand still before it gives up: a save of several
 // megabytes over a slow share fits in it, and the cashier does not wait for the till much longer.
 inline constexpr std::chrono::milliseconds stillReadBound{2000};
+// How long a text that looks cut must stand unchanged before it counts (see textStoodStill): longer
+// than a save is seen to stall inside a line, and short enough to leave a second or more of the
+// bound for the save to end in.
+inline constexpr std::chrono::milliseconds cutTextStillTime{1000};
+
+// The waits in force: the two above. Tests that meet thousands of files cut on purpose, and never
+// a save, shorten them for the whole program.
+struct StillReadWaits {
+    std::chrono::milliseconds textStill = cutTextStillTime;
+    std::chrono::milliseconds bound = stillReadBound;
+};
+const StillReadWaits &stillReadWaits();
+void shortenStillReadWaitsForTests(const StillReadWaits &waits);
 
 // Whether the file open as `fd`, in state `before` when its read began, stood still to the end of
 // the read, as far as its attributes tell. A file changed lately must also stay as it is until it
@@ -73,14 +86,14 @@ void countUnsettledRead();
 template <typename Read, typename BusyText>
 auto readWhileStill(Read read, BusyText busyText) -> typename std::invoke_result_t<Read>::value_type
 {
-    const auto deadline = std::chrono::steady_clock::now() + stillReadBound;
+    const auto deadline = std::chrono::steady_clock::now() + stillReadWaits().bound;
     for (;;) {
         if (auto result = read())
             return std::move(*result);
         countUnsettledRead();
         if (std::chrono::steady_clock::now() >= deadline)
             throw DataError(busyText());
-        std::this_thread::sleep_for(saveSettleTime);
+        std::this_thread::sleep_for(std::min(saveSettleTime, stillReadWaits().bound));
     }
 }
 
@@ -93,7 +106,6 @@ auto readWhileStill(Read read, BusyText busyText) -> typename std::invoke_result
 // (its length and last bytes) stand unchanged for `cutTextStillTime` by its own clock; a text that
 // stood so is remembered with the file's state, and a later read of it in that state counts at
 // once.
-inline constexpr std::chrono::milliseconds cutTextStillTime{1000};
 
 // How a text read to its end ended.
 struct TextEnd {

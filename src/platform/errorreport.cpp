@@ -1,5 +1,7 @@
 #include "platform/errorreport.h"
 
+#include "platform/userinput.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -31,27 +33,6 @@ QString shownPart(const QString &text)
 QString programTitle()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::Close: return true;
-    default: return false;
-    }
 }
 
 // The input of a shown window that takes keys while a box is open, if any.
@@ -96,7 +77,7 @@ protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (!isUserInput(type))
+        if (!isUserInput(type) && type != QEvent::Close)
             return false;
         // A key comes to its window first and then to the window's focus widget: it is decided
         // there.

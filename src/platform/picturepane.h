@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -20,6 +21,7 @@ public:
     // replaces the old one; on failure (DataError) the pane keeps what it shows. Loading again
     // the file that was loaded last, unchanged since, neither decodes nor repaints. A name of the
     // program's resources (":/…") is loaded from them alone, without a look at the file system.
+    // A file is found, looked at and decoded off the window thread (runOffWindowThread).
     void loadFromFile(const QString &name);
     // The pane shows no picture.
     void clear();
@@ -33,7 +35,7 @@ private:
     // The file loaded last and its state then, as the data files tell a file apart from its
     // earlier self (defined where the pane loads, so that no data-files type shows here).
     struct Loaded;
-    void watch(const QString &path);
+    void watch(const QStringList &wanted);
 
     QImage picture_;
     std::unique_ptr<Loaded> loaded_;

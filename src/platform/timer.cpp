@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 
 #include <algorithm>
@@ -63,10 +64,14 @@ private:
         }
     }
 
-    // Every event of the program but the pulse's own ticks stirs the heartbeat.
+    // Every event of the program stirs the heartbeat but the pulse's own ticks and the end of a
+    // wait in an event loop of its own (a read off the window thread): what the steps after the
+    // wait change sends events of its own, and a cashier picture looked at on every tick would
+    // otherwise never let the heartbeat rest.
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (!(receiver == &pulse_ && event->type() == QEvent::Timer))
+        const bool pulseTick = receiver == &pulse_ && event->type() == QEvent::Timer;
+        if (!pulseTick && !qobject_cast<QEventLoop *>(receiver))
             stir();
         return false;
     }

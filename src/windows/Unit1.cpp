@@ -12,6 +12,7 @@
 #include "platform/bindings.h"
 #include "platform/errorreport.h"
 #include "platform/labels.h"
+#include "platform/offthread.h"
 #include "platform/placement.h"
 #include "platform/receipt.h"
 #include "platform/scaninput.h"
@@ -47,7 +48,7 @@ constexpr int unknownCodeToneMs = 300;
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, fixedWindowFrame | Qt::WindowMinimizeButtonHint),
-      productList_(std::make_unique<KeptProductList>())
+      productList_(std::make_shared<KeptProductList>())
 {
     buildWindow(this, static_cast<Ui::TForm1 &>(*this));
     move(429, 133);
@@ -230,8 +231,11 @@ std::vector<ProductRecord> TForm1::FindRecordsOfFirstReading(const QStringList &
             codes.push_back(*bytes); // a character outside the code page is in no line of the file
     if (codes.empty())
         return {};
-    for (std::vector<ProductRecord> &records :
-         productList_->lookUp(dataFolder::productList.data(), codes))
+    // The list may be on a slow share: the windows go on meanwhile. The read owns what it uses, as
+    // it may outlive the window when the program ends during a stalled read.
+    for (std::vector<ProductRecord> &records : runOffWindowThread([list = productList_, codes] {
+             return list->lookUp(dataFolder::productList.data(), codes);
+         }))
         if (!records.empty())
             return std::move(records);
     return {};
@@ -308,9 +312,11 @@ void TForm1::FillReceiptHeader()
 {
     removeAllLines(Memo1);
     // Read whole before the first line is shown, so that a save in progress shows no cut header.
-    const std::vector<std::string> headerTemplate = readLinesWhileStill(
-        dataFolder::headerTemplate.data(),
-        fileBeingSavedText(QStringLiteral("Šablona účtenky"), dataFolder::headerTemplate));
+    const std::vector<std::string> headerTemplate = runOffWindowThread([] {
+        return readLinesWhileStill(
+            dataFolder::headerTemplate.data(),
+            fileBeingSavedText(QStringLiteral("Šablona účtenky"), dataFolder::headerTemplate));
+    });
     QStringList header;
     header.reserve(qsizetype(headerTemplate.size()));
     for (const std::string &line : headerTemplate)

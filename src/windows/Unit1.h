@@ -65,7 +65,7 @@ private:
     QElapsedTimer sinceFieldChanged_;
     // The product list as its last whole read took it: a scan of an unchanged list is answered
     // from memory instead of reading the list again over the shop's network.
-    std::unique_ptr<KeptProductList> productList_;
+    std::shared_ptr<KeptProductList> productList_;
 };
 
 extern GlobalWindow<TForm1> Form1;

@@ -5,6 +5,7 @@
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
 #include "datafiles/picture.h"
+#include "datafiles/stillfile.h"
 #include "plainlines.h"
 #include "platform/errorreport.h"
 #include "windows/Unit1.h"
@@ -153,6 +154,7 @@ QColor colourOfSign(const QString &amount)
 
 struct Record {
     std::string name, price, picture;
+    bool cutByTextEnd = false; // its lines run past the text's end
 };
 
 // Every line is a candidate code; a match takes the three lines after it, read as empty past
@@ -168,7 +170,8 @@ std::vector<Record> findRecords(const std::vector<std::string> &lines, const std
             ++index;
             continue;
         }
-        records.push_back({lineAt(index + 1), lineAt(index + 2), lineAt(index + 3)});
+        records.push_back({lineAt(index + 1), lineAt(index + 2), lineAt(index + 3),
+                           index + 3 >= lines.size()});
         index += 4;
     }
     return records;
@@ -617,6 +620,14 @@ bool CheckoutModel::lookUp()
         return true;
     }
     const Record &last = records.back();
+    // A record the text's end cuts short is what a save caught midway shows, unless a Ctrl-Z
+    // ended the text there.
+    if (last.cutByTextEnd && list.bytes.find('\x1a') == std::string::npos) {
+        report({fileBeingSavedText(QStringLiteral("Seznam zboží"),
+                                   QString::fromStdString(productListFile))});
+        keepCodeForNextScan();
+        return false;
+    }
     QString subtotal;
     try {
         const long double price = amountToNumber(cp1250ToUnicode(last.price));

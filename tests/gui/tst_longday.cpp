@@ -29,10 +29,18 @@ long residentKb()
     return -1;
 }
 
+// The files and folders open: the descriptors that name a path. Qt's pooled threads, which come
+// and go with the painting, have event descriptors of their own, and these are no files.
 int openFiles()
 {
-    const std::filesystem::directory_iterator fds("/proc/self/fd");
-    return int(std::distance(begin(fds), end(fds)));
+    int files = 0;
+    for (const std::filesystem::directory_entry &fd :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone; // a descriptor may close while it is looked at
+        if (std::filesystem::read_symlink(fd.path(), gone).string().starts_with('/'))
+            ++files;
+    }
+    return files;
 }
 
 } // namespace

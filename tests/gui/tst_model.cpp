@@ -6,6 +6,8 @@
 // POKLADNA_MODEL_FIRST_SEED choose how many sequences run and from which seed on.
 
 #include "model_support.h"
+
+#include "datafiles/stillfile.h"
 #include "testsupport.h"
 
 #include "windows/Unit1.h"
@@ -27,7 +29,14 @@ constexpr int failuresShown = 5;
 class ModelTest : public QObject {
     Q_OBJECT
 public:
-    static void initMain() { setTestEnvironment(); }
+    // The sequences meet files cut on purpose thousands of times, and never a save: the waits for
+    // a cut file to stand still are shortened.
+    static void initMain()
+    {
+        setTestEnvironment();
+        shortenStillReadWaitsForTests({.textStill = std::chrono::milliseconds(5),
+                                       .bound = std::chrono::milliseconds(15)});
+    }
 
 private slots:
     void randomSequences();
