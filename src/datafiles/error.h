@@ -17,6 +17,13 @@ public:
     explicit DataError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
+// A file that cannot be opened or read because its folder cannot be reached (a share gone, a disk
+// removed): whatever the file, the folder is what is reported.
+class FolderOutOfReach : public DataError {
+public:
+    using DataError::DataError;
+};
+
 // The system's reason for `error` (an errno value) in English, whatever the user's language.
 inline QString systemReason(int error)
 {

@@ -1,18 +1,43 @@
 #include "datafiles/reentry.h"
 
+#include "datafiles/datafolder.h"
+
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 namespace {
 
-// The folder's path while a DataFolderReentry lives; empty otherwise. The till reads its files on
-// one thread.
-std::string &reentryPath()
+struct ReentryState {
+    std::string path; // the folder's path while a DataFolderReentry lives; empty otherwise
+    // The last entering found a folder without a product list at the path (the empty mount point
+    // beneath a share gone): standing there, a file missing is no sign of the file.
+    bool enteredAway = false;
+};
+
+// The till reads its files on one thread.
+ReentryState &reentryState()
 {
-    static std::string path;
-    return path;
+    static ReentryState state;
+    return state;
+}
+
+std::optional<struct stat> workingDirectoryState()
+{
+    struct stat state {};
+    if (::stat(".", &state) != 0)
+        return std::nullopt;
+    return state;
+}
+
+bool holdsProductList()
+{
+    const std::string list(dataFolder::productList.data(), dataFolder::productList.size());
+    return ::access(list.c_str(), F_OK) == 0;
 }
 
 } // namespace
@@ -33,25 +58,35 @@ bool folderOutOfReachGives(int error)
 
 DataFolderReentry::DataFolderReentry(std::string path)
 {
-    reentryPath() = std::move(path);
+    reentryState() = {std::move(path), false};
 }
 
 DataFolderReentry::~DataFolderReentry()
 {
-    reentryPath().clear();
+    reentryState() = {};
 }
 
-bool reenterDataFolderAfter(int error, const std::string &path)
+Reentry reenterDataFolderAfter(int error, const std::string &path)
 {
-    const std::string &folder = reentryPath();
+    ReentryState &state = reentryState();
+    const std::string &folder = state.path;
     // A folder removed and made again at its path gives "no such file".
     const bool lost = error == ENOENT || folderOutOfReachGives(error);
     if (folder.empty() || path.empty() || path.front() == '/' || !lost)
-        return false;
-    return ::chdir(folder.c_str()) == 0;
+        return Reentry::notTried;
+    // A file missing from the data folder stood in is missing, not the folder.
+    const std::optional<struct stat> stoodIn =
+        state.enteredAway ? std::nullopt : workingDirectoryState();
+    if (::chdir(folder.c_str()) != 0)
+        return Reentry::folderAway;
+    const std::optional<struct stat> entered = workingDirectoryState();
+    const bool sameFolder = stoodIn && entered && stoodIn->st_dev == entered->st_dev &&
+                            stoodIn->st_ino == entered->st_ino;
+    state.enteredAway = !sameFolder && !holdsProductList();
+    return state.enteredAway ? Reentry::folderAway : Reentry::entered;
 }
 
 const std::string &reenteredDataFolder()
 {
-    return reentryPath();
+    return reentryState().path;
 }

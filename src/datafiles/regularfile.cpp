@@ -55,6 +55,14 @@ QString folderOf(const std::string &path)
     return QFileInfo(fullPath(shownName(path))).path();
 }
 
+// The system's reason, then which folder cannot be reached and what to do, in Czech.
+QString unreachedFolderReason(const std::string &path, int error)
+{
+    return QStringLiteral("%1. Složka %2 není dostupná: zkontrolujte síť a sdílenou složku, pak to "
+                          "zkuste znovu")
+        .arg(systemReason(error), folderOf(path));
+}
+
 } // namespace
 
 QString fullPath(const QString &path)
@@ -79,14 +87,17 @@ DataError readFailure(const QString &path, const QString &reason)
 RegularFile::RegularFile(const std::string &path, const char *missingText) : path_(path)
 {
     fd_ = openWithoutWaiting(path);
-    if (fd_ < 0 && reenterDataFolderAfter(errno, path))
+    // The open's own errno is the one reported: a failed entering must not replace it.
+    int error = errno;
+    Reentry reentry = Reentry::notTried;
+    if (fd_ < 0)
+        reentry = reenterDataFolderAfter(error, path);
+    if (reentry == Reentry::entered) {
         fd_ = openWithoutWaiting(path);
-    if (fd_ < 0) {
-        const int error = errno;
-        if (error == ENOENT && missingText != nullptr)
-            throw DataError(missingText);
-        throw openFailure(shownName(path), reasonOf(path, error));
+        error = errno;
     }
+    if (fd_ < 0)
+        failOpen(error, missingText, reentry == Reentry::folderAway);
     struct stat info {};
     const QString refusal = ::fstat(fd_, &info) != 0 ? systemReason(errno) : refusalOf(info);
     if (!refusal.isEmpty())
@@ -94,6 +105,16 @@ RegularFile::RegularFile(const std::string &path, const char *missingText) : pat
     if (!readBlocking(fd_))
         refuseOpen(systemReason(errno));
     sizeAtOpen_ = std::int64_t(info.st_size);
+}
+
+void RegularFile::failOpen(int error, const char *missingText, bool folderAway) const
+{
+    if (folderAway || folderOutOfReachGives(error))
+        throw FolderOutOfReach(
+            openFailure(shownName(path_), unreachedFolderReason(path_, error)).what());
+    if (error == ENOENT && missingText != nullptr)
+        throw DataError(missingText);
+    throw openFailure(shownName(path_), systemReason(error));
 }
 
 void RegularFile::refuseOpen(const QString &reason)
@@ -127,14 +148,15 @@ std::size_t RegularFile::read(char *into, std::size_t size) const
 
 void RegularFile::failRead(int error) const
 {
-    throw readFailure(shownName(path_), reasonOf(path_, error));
+    const DataError failure = readFailure(shownName(path_), reasonOf(path_, error));
+    if (folderOutOfReachGives(error))
+        throw FolderOutOfReach(failure.what());
+    throw failure;
 }
 
 QString reasonOf(const std::string &path, int error)
 {
     if (!folderOutOfReachGives(error))
         return systemReason(error);
-    return QStringLiteral("%1. Složka %2 není dostupná: zkontrolujte síť a sdílenou složku, pak to "
-                          "zkuste znovu")
-        .arg(systemReason(error), folderOf(path));
+    return unreachedFolderReason(path, error);
 }

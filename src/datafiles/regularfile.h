@@ -31,7 +31,8 @@ public:
     // Throws DataError naming the file: "Cannot open file \"<full path>\". <reason>", where the
     // reason is the system's ("No such file or directory", "Permission denied", "Is a directory")
     // or "Not a regular file". `missingText`, when given, is the whole text for a file that does
-    // not exist.
+    // not exist. A file whose folder cannot be reached (reasonOf's errors, or the data folder not
+    // found again at its path) throws FolderOutOfReach, with the folder named; so does a read.
     explicit RegularFile(const std::string &path, const char *missingText = nullptr);
     ~RegularFile();
     RegularFile(const RegularFile &) = delete;
@@ -51,6 +52,7 @@ public:
     void close();
 
 private:
+    [[noreturn]] void failOpen(int error, const char *missingText, bool folderAway) const;
     [[noreturn]] void refuseOpen(const QString &reason);
 
     std::string path_;

@@ -1,6 +1,7 @@
 #include "windows/Unit2.h"
 
 #include "datafiles/datafolder.h"
+#include "datafiles/error.h"
 #include "platform/bindings.h"
 #include "platform/placement.h"
 #include "platform/window.h"
@@ -69,18 +70,30 @@ void TForm2::Timer1Timer()
 }
 
 // A picture that fails at every tick is reported once, and again only after a load has
-// succeeded or the choice has changed.
+// succeeded or the choice has changed. The hidden window ticks on every event of a scan too: a
+// folder out of reach is left to the checkout window's own use of a file then, so that a scan
+// gives one box.
 void TForm2::LoadCashierPicture(const QString &path)
 {
     try {
         Image1->loadFromFile(path);
         reportedPictureFailure_.clear();
+    } catch (const FolderOutOfReach &) {
+        if (isVisible() && IsNewPictureFailure(path))
+            throw;
     } catch (...) {
-        if (reportedPictureFailure_ == path)
-            return;
-        reportedPictureFailure_ = path;
-        throw;
+        if (IsNewPictureFailure(path))
+            throw;
     }
+}
+
+// Whether the cashier has not seen this picture fail yet; from now on the cashier has.
+bool TForm2::IsNewPictureFailure(const QString &path)
+{
+    if (reportedPictureFailure_ == path)
+        return false;
+    reportedPictureFailure_ = path;
+    return true;
 }
 
 // Right after start the checkout window goes; only the cashier window stays until sign-in.

@@ -29,6 +29,7 @@ protected:
 private:
     void BindEvents();
     void LoadCashierPicture(const QString &path);
+    bool IsNewPictureFailure(const QString &path);
 
     QString reportedPictureFailure_; // the picture whose failure to load the cashier has seen
 };

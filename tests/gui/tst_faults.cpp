@@ -148,9 +148,14 @@ bool isOpen(const fs::path &path)
 
 enum class Change { Replaced, RewrittenShorter, RewrittenLonger, TruncatedInRecord, Emptied };
 
+// How the data folder goes from under the program: the folder the program stands in is gone
+// either way.
+enum class FolderLoss { Removed, EmptyFolderInItsPlace };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(FolderLoss)
 
 class FaultsTest : public QObject {
     Q_OBJECT
@@ -165,6 +170,7 @@ private slots:
     void productListChangedDuringLookup_data();
     void productListChangedDuringLookup();
     void productListNeverStandsStill();
+    void workingDirectoryRemoved_data();
     void workingDirectoryRemoved();
     void unreadableFiles_data();
     void unreadableFiles();
@@ -349,44 +355,67 @@ void FaultsTest::productListNeverStandsStill()
     QCOMPARE(receipt(), before + QStringList{"Rohlík tukový = 2,90 Kč"});
 }
 
-// The folder is removed under the running program. Every use of a file then fails with a clear
-// message, once per use, and the program goes on. A folder made again at the same place is a
-// new directory, as a share mounted again is: the next use of a file enters it by its path.
+// The folder goes from under the running program: removed, or moved away with an empty folder
+// left at its path, as a share lazily unmounted leaves its mount point. Every use of a file then
+// fails with one message that names the folder, once per use, and the program goes on. A folder at
+// the path again (made anew, or the real one put back) is a new directory, as a share mounted again
+// is: the next use of a file enters it by its path, though an earlier use entered the empty one.
+void FaultsTest::workingDirectoryRemoved_data()
+{
+    QTest::addColumn<FolderLoss>("loss");
+    QTest::addRow("removed, then made again") << FolderLoss::Removed;
+    QTest::addRow("moved away, an empty folder at its path, then put back")
+        << FolderLoss::EmptyFolderInItsPlace;
+}
+
 void FaultsTest::workingDirectoryRemoved()
 {
+    QFETCH(FolderLoss, loss);
     Checkout checkout;
     signIn();
     scan(rollCode);
     const QStringList before = receipt();
     const fs::path folder = fs::current_path();
+    const fs::path away = folder.string() + ".away";
+    if (loss == FolderLoss::EmptyFolderInItsPlace)
+        fs::copy(folder, away, fs::copy_options::recursive);
     QVERIFY(fs::remove_all(folder) > 0);
+    if (loss == FolderLoss::EmptyFolderInItsPlace)
+        fs::create_directory(folder);
 
     scan(breadCode);
     tickRunningTimers();
     tickRunningTimers();
     QTest::mouseClick(Form1->Button1, Qt::LeftButton); // "Nový nákup"
 
-    QCOMPARE(recorded().reports.size(), 3);
-    QCOMPARE(recorded().reports[0], QStringLiteral("File not found."));
-    QVERIFY2(recorded().reports[1].contains(u"obrazky/muz.bmp"), qPrintable(recorded().reports[1]));
-    QVERIFY2(recorded().reports[2].contains(u"obrazky/trhovek.jpg"),
-             qPrintable(recorded().reports[2]));
-    for (const QString &report : recorded().reports) // no made-up place at the root of the disk
-        QVERIFY2(!report.contains(u"\"/obrazky/"), qPrintable(report));
+    const QString folderAway =
+        QStringLiteral("Složka %1 není dostupná").arg(QString::fromStdString(folder.string()));
+    const QStringList files{"data.txt", "obrazky/trhovek.jpg"}; // the hidden cashier's waits
+    QCOMPARE(recorded().reports.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &report = recorded().reports[i];
+        QVERIFY2(report.contains(files[i]) && report.contains(folderAway), qPrintable(report));
+        QVERIFY2(!report.contains(u"\"/obrazky/"), qPrintable(report)); // no place at the root
+    }
     QCOMPARE(receipt(), before);
     QCOMPARE(Form1->Label6->text(), QStringLiteral("0"));
     QCOMPARE(Form1->Edit1->text(), breadCode); // kept for the next scan
     QVERIFY(!Form1->Timer1->isEnabled() && !Form1->Timer2->isEnabled());
 
     recorded().reports.clear();
-    fs::create_directories(folder / "obrazky");
-    QFile list(QString::fromStdString((folder / "data.txt").string()));
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write(breadRecord);
-    list.close();
-    QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"),
-                QString::fromStdString((folder / "obrazky/chleba.jpg").string()));
-    scan(breadCode); // the folder made again is entered by its path
+    if (loss == FolderLoss::Removed) {
+        fs::create_directories(folder / "obrazky");
+        QFile list(QString::fromStdString((folder / "data.txt").string()));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(breadRecord);
+        list.close();
+        QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"),
+                    QString::fromStdString((folder / "obrazky/chleba.jpg").string()));
+    } else {
+        fs::remove(folder);
+        fs::rename(away, folder);
+    }
+    scan(breadCode); // the folder at its path is entered by its path
     QCOMPARE(receipt(), before + QStringList({"Chléb kmínový = 39,90 Kč"}));
     QCOMPARE(recorded().reports, QStringList());
     QVERIFY(!Form1->Timer2->isEnabled());
