@@ -5,6 +5,7 @@
 
 #include "check/heldtext.h"
 #include "check/lineplaces.h"
+#include "datafiles/stillfile.h"
 #include "datafiles/textfile.h"
 #include "datafolderfiles.h"
 
@@ -93,10 +94,23 @@ struct RandomFile {
     int round;
 };
 
+// Random texts stop anywhere on purpose, and no save is under way: a text that stops mid-line is
+// not waited for as long as a list being saved is.
+class ShortStillReadWaits {
+public:
+    ShortStillReadWaits()
+    {
+        shortenStillReadWaitsForTests(
+            {.textStill = std::chrono::milliseconds(5), .bound = std::chrono::milliseconds(15)});
+    }
+    ~ShortStillReadWaits() { shortenStillReadWaitsForTests({}); }
+};
+
 // Writes `rounds` texts drawn from `seed`, each in its turn, and hands the file to `check`.
 void forRandomFiles(std::uint32_t seed, int rounds,
                     const std::function<void(const RandomFile &)> &check)
 {
+    const ShortStillReadWaits shortWaits;
     RandomTexts texts(seed);
     const DataFolderFiles folder;
     const std::string path =
@@ -129,10 +143,16 @@ TEST(LinePlaces, CountTheLinesAlikeWhateverTheBlocks)
         for (const qint64 blockSize : {qint64(100), longLineBytes / 2 + 3, qint64(1) << 20}) {
             const LinePlaces places = linePlaces(text, blockSize);
             EXPECT_EQ(places.lines, lines) << "round " << file.round << ", blocks of " << blockSize;
-            for (const LinePlaces::Place &place : places.places)
-                EXPECT_EQ(place.lineFeedsBefore,
-                          std::count(text.begin(), text.begin() + place.offset, '\n'))
+            // The places in file order, each with the line feeds before it.
+            std::size_t counted = 0;
+            qint64 lineFeeds = 0;
+            for (const LinePlaces::Place &place : places.places) {
+                ASSERT_GE(std::size_t(place.offset), counted) << "round " << file.round;
+                lineFeeds += std::count(text.begin() + counted, text.begin() + place.offset, '\n');
+                counted = std::size_t(place.offset);
+                EXPECT_EQ(place.lineFeedsBefore, lineFeeds)
                     << "round " << file.round << ", blocks of " << blockSize;
+            }
         }
     });
 }
