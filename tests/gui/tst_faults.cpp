@@ -411,6 +411,9 @@ void FaultsTest::workingDirectoryRemoved()
         list.close();
         QFile::copy(QStringLiteral(FIXTURES_DIR "/jpeg/baseline.jpg"),
                     QString::fromStdString((folder / "obrazky/chleba.jpg").string()));
+        // the hidden cashier window's picture, which its timer loads meanwhile
+        QFile::copy(QStringLiteral(FIXTURES_DIR "/bmp/bits24.bmp"),
+                    QString::fromStdString((folder / "obrazky/muz.bmp").string()));
     } else {
         fs::remove(folder);
         fs::rename(away, folder);
