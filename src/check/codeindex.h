@@ -8,7 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,28 +35,43 @@ private:
     std::bitset<lengths * 256> shapes_;
 };
 
-// The scannable codes that one part of a product list gives, in the order of their lines. A code
-// longer than a line of any real list is not kept.
+// The scannable codes that one part of a product list gives, in the order of their lines, each
+// a view of a whole line of the list's held text: an entry keeps its place in the text, not a
+// copy of it. The places are kept as distances from the list's first code, which reach 4 GiB;
+// a part of a longer text takes more lists.
 class CodeList {
 public:
-    // Room for about `expectedCodes` codes.
-    explicit CodeList(qint64 expectedCodes = 0);
-    void add(std::string_view code, qint64 line);
+    // Room for about `expectedCodes` codes of `text`.
+    explicit CodeList(std::string_view text, qint64 expectedCodes = 0);
+    // False, and nothing added, when `code` lies beyond the reach of this list's places.
+    bool add(std::string_view code, qint64 line);
+    std::string_view text() const { return text_; }
+    // Orders the codes by the part of the index they go to, each part's in the order of their
+    // lines, once all are added: best on the thread that added them, beside the other parts'
+    // checks. The index does it for a list not ordered yet.
+    void sortByHashPart();
 
 private:
     friend class CodeIndex;
 
-    // The hash is kept, so that building the index need not read the texts.
+    // The hash is kept, so that building the index need not read the texts. A line is no farther
+    // from the first code's line than its place is from the first code's place, as every line
+    // before it ends in an LF: where the place fits, the line does.
     struct Entry {
         std::uint64_t hash;
-        qint64 line;
-        std::uint64_t place; // the offset in texts_, shifted left by 24, and the length
+        std::uint32_t place; // from the first code's place
+        std::uint32_t line;  // from the first code's line
     };
 
     std::string_view textOf(const Entry &entry) const;
+    qint64 lineOf(const Entry &entry) const { return firstLine_ + entry.line; }
+    std::span<const Entry> inHashPart(std::size_t hashPart) const;
 
-    std::string texts_;
-    std::vector<std::vector<Entry>> byHashPart_; // sorted by the part of the index they go to
+    std::string_view text_;
+    std::size_t firstPlace_ = 0;
+    qint64 firstLine_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> hashPartStarts_; // once sorted: where each part's codes start
     TextShapes shapes_;
 };
 
@@ -73,8 +88,9 @@ public:
     // A code given again, with the line it was first given on.
     using RepeatReport = std::function<void(std::string_view code, qint64 line, qint64 first)>;
 
-    // Takes the codes of the lists, which come in the order of the parts of the product list.
-    // Each code given again is reported to `onRepeat`, in the order of their lines.
+    // Takes the codes of the lists, which come in the order of the parts of the product list,
+    // and whose texts stay while the index does. Each code given again is reported to
+    // `onRepeat`, in the order of their lines.
     CodeIndex(std::vector<CodeList> lists, const RepeatReport &onRepeat);
 
     // The line of the code, 0 when it is not there.
@@ -101,8 +117,9 @@ private:
     void build(std::size_t hashPart);
     std::pair<const CodeList &, const CodeList::Entry &>
     codeOf(const Part &part, std::size_t hashPart, std::size_t code) const;
-    std::size_t slotIn(const Part &part, std::size_t hashPart, std::string_view text,
-                       std::uint64_t hash) const;
+    template <typename Text>
+    std::size_t slotIn(const Part &part, std::size_t hashPart, std::uint64_t hash,
+                       const Text &text) const;
 
     std::vector<CodeList> lists_;
     std::vector<Part> parts_;

@@ -9,20 +9,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr char endOfText = '\x1a';
-// What one read asks for: few round trips on a share. A few reads of the file's next bytes are
-// made side by side, which on a local disk is what keeps the one reading as fast as the many
-// small ones of the check's threads were: filling memory that is new to the process is most of
-// its time.
+// What one read asks for: few round trips on a share. Reads of the file's next bytes are made
+// side by side, which on a local disk is what keeps the one reading as fast as the many small
+// ones of the check's threads were: filling memory that is new to the process is most of its
+// time. A round of reads that waits for the slowest of them, and for what the text keeps of
+// them, costs too, so the rounds grow with the text held (see readsOfRound).
 constexpr std::size_t readSize = std::size_t(1) << 20;
 constexpr std::size_t readsAtOnce = 8;
 
@@ -115,6 +116,7 @@ public:
             storedUpTo_ = size_;
     }
 
+    std::size_t size() const { return size_; }
     // As TextFile's: how the text ended, and what was read of the file.
     TextEnd end() const { return {taken_, endsWithLineEnd_, ended_}; }
 
@@ -183,26 +185,39 @@ private:
 
 namespace {
 
+// The reads of the next round: as many as would fill eight times the text held so far, so that a
+// list is read in two or three rounds while a file whose long lines are kept by their starts
+// alone touches little more memory than it keeps. At least a few; more only up to a little past
+// the file's size at its open, where a file that stood still ends.
+std::size_t readsOfRound(std::size_t held, std::size_t restAtOpen)
+{
+    return std::min(std::max(held * 8 / readSize, readsAtOnce),
+                    std::max(restAtOpen / readSize + 1, readsAtOnce));
+}
+
 // One read of the file to its end; nothing when it did not stand still meanwhile.
 std::optional<HeldText> readOnce(const std::string &path)
 {
     const RegularFile file(path, "File not found");
     const FileState before = fileStateOf(file.descriptor());
-    TextHolder holder(std::size_t(std::max<std::int64_t>(file.sizeAtOpen(), 0)));
-    for (off_t offset = 0;;) {
-        char *into = holder.room(readSize * readsAtOnce);
-        std::array<std::size_t, readsAtOnce> counts{};
-        runInParallel(readsAtOnce, [&](std::size_t i) {
+    const auto sizeAtOpen = std::size_t(std::max<std::int64_t>(file.sizeAtOpen(), 0));
+    TextHolder holder(sizeAtOpen);
+    for (std::size_t offset = 0;;) {
+        const std::size_t reads =
+            readsOfRound(holder.size(), sizeAtOpen - std::min(offset, sizeAtOpen));
+        char *into = holder.room(readSize * reads);
+        std::vector<std::size_t> counts(reads);
+        runInParallel(reads, [&](std::size_t i) {
             counts[i] = readAt(file.descriptor(), into + i * readSize, readSize,
-                               offset + off_t(i * readSize));
+                               off_t(offset + i * readSize));
         });
         // The bytes up to the first read that came to the end.
         std::size_t count = 0;
-        for (std::size_t i = 0; i < readsAtOnce && count == i * readSize; ++i)
+        for (std::size_t i = 0; i < reads && count == i * readSize; ++i)
             count += counts[i];
         holder.keep(count);
-        offset += off_t(count);
-        if (count < readSize * readsAtOnce)
+        offset += count;
+        if (count < readSize * reads)
             break;
     }
     if (!textStoodStill(path, file.descriptor(), before, holder.end()))

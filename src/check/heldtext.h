@@ -61,7 +61,9 @@ HeldText readHeldText(const std::string &path, const QString &busyText);
 // but as views into the text, which stay valid while the text does.
 class HeldLines {
 public:
-    static constexpr std::size_t defaultWindow = std::size_t(256) << 10;
+    // The lines cut at a time stay near the processor, and the check's threads, each with a
+    // reader of its own, hold few of them.
+    static constexpr std::size_t defaultWindow = std::size_t(32) << 10;
 
     // From byte `offset` of the text on, which starts a line. `window` is how many bytes are cut
     // into lines at a time; a reader of a few lines makes it small.

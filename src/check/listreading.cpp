@@ -62,7 +62,7 @@ void Stretch::add(const ListLine &line)
     ++nonEmpty;
     lastLine = line.number;
     if (lines.size() < kept)
-        lines.push_back({line.number, texts_.emplace_back(line.text)});
+        lines.push_back(line);
 }
 
 bool looksLikePicture(std::string_view text)

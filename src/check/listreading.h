@@ -7,10 +7,8 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -108,14 +106,10 @@ bool looksLikeCode(std::string_view text);
 bool looksLikeRecordStart(std::string_view text);
 
 // A stretch of lines between records that the till finds no record in: a note, a heading, or a
-// record with a line too many, too few or empty. Its first few non-empty lines are kept, with
-// texts of their own.
+// record with a line too many, too few or empty. Its first few non-empty lines are kept, as views
+// into the held text like every other line.
 struct Stretch {
     static constexpr std::size_t kept = 8;
-
-    Stretch() = default;
-    Stretch(const Stretch &) = delete; // the lines' views are into its own texts
-    Stretch &operator=(const Stretch &) = delete;
 
     std::vector<ListLine> lines;
     qint64 nonEmpty = 0;
@@ -130,7 +124,6 @@ struct Stretch {
     qint64 span() const { return lastLine - firstLine() + 1; }
 
 private:
-    std::deque<std::string> texts_; // stays in place as it grows
     qint64 pendingEmpties_ = 0;
     qint64 firstPendingEmpty_ = 0;
 };

@@ -101,8 +101,9 @@ void PictureCheck::addFixed(const QString &path, const Pane &pane)
 void PictureCheck::addNamed(std::string_view name, qint64 line)
 {
     const std::uint64_t hash = textHash(name);
-    const std::size_t slot =
-        nameTable_.slotOf(hash, [&](std::size_t known) { return names_[known].text == name; });
+    const std::size_t slot = nameTable_.slotOf(hash, [&](std::size_t known) {
+        return names_[known].hash == hash && names_[known].text == name;
+    });
     if (!nameTable_.isFree(slot)) {
         ++pictures_[names_[nameTable_.entryAt(slot)].picture].records;
         return;
@@ -112,7 +113,7 @@ void PictureCheck::addNamed(std::string_view name, qint64 line)
     ++picture.records;
     names_.push_back({std::string(name), hash, std::size_t(&picture - pictures_.data())});
     if (nameTable_.holds(names_.size())) {
-        nameTable_.fill(slot, hash, names_.size() - 1);
+        nameTable_.fill(slot, names_.size() - 1);
         return;
     }
     nameTable_.reset(names_.size() * 2);

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -106,15 +107,23 @@ std::optional<std::pair<std::string, QString>> withoutThousandsSeparators(std::s
 
 // What the check of one part of the list found.
 struct PartFindings {
-    PartFindings(const QString &folder, qint64 expectedCodes)
-        : pictures(folder), codes(expectedCodes)
+    PartFindings(const QString &folder, std::string_view text, qint64 expectedCodes)
+        : pictures(folder)
     {
+        codes.emplace_back(text, expectedCodes);
+    }
+
+    // A code that the last list cannot place starts another.
+    void addCode(std::string_view code, qint64 line)
+    {
+        if (!codes.back().add(code, line))
+            codes.emplace_back(codes.back().text()).add(code, line);
     }
 
     Findings findings;
     PictureCheck pictures;
-    CodeList codes;
-    TextShapes fieldShapes; // of the scannable name, price and picture lines
+    std::vector<CodeList> codes; // one unless the part's text is longer than a list reaches
+    TextShapes fieldShapes;      // of the scannable name, price and picture lines
     qint64 records = 0;
 };
 
@@ -122,8 +131,8 @@ struct PartFindings {
 class ProductListCheck {
 public:
     ProductListCheck(const RegionalSettings &settings, PartFindings &found)
-        : settings_(settings), pictures_(found.pictures), findings_(found.findings),
-          codes_(found.codes), fieldShapes_(found.fieldShapes), records_(found.records)
+        : settings_(settings), pictures_(found.pictures), findings_(found.findings), found_(found),
+          fieldShapes_(found.fieldShapes), records_(found.records)
     {
     }
 
@@ -420,7 +429,7 @@ private:
                     .arg(visibleText(text), undefined),
                 QStringLiteral("nedefinovaný bajt v kódu"));
         }
-        codes_.add(text, line);
+        found_.addCode(text, line);
     }
 
     void checkPrice(const ListLine &price)
@@ -486,7 +495,7 @@ private:
     const RegionalSettings settings_;
     PictureCheck &pictures_;
     Findings &findings_;
-    CodeList &codes_;
+    PartFindings &found_;
     TextShapes &fieldShapes_;
     qint64 &records_;
 };
@@ -569,7 +578,7 @@ bool checkParts(std::string_view text, const std::vector<ListPart> &parts,
         std::max<qint64>(1, lines.textSize * FieldCount / std::max<qint64>(1, lines.lines));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const qint64 end = i + 1 < parts.size() ? qint64(parts[i + 1].offset) : lines.textSize;
-        found.emplace_back(folder, (end - qint64(parts[i].offset)) / bytesPerCode);
+        found.emplace_back(folder, text, (end - qint64(parts[i].offset)) / bytesPerCode);
     }
     std::vector<std::atomic<qint64>> linesRead(parts.size());
     std::vector<char> readAlike(parts.size());
@@ -584,6 +593,8 @@ bool checkParts(std::string_view text, const std::vector<ListPart> &parts,
         parts.size(),
         [&](std::size_t i) {
             readAlike[i] = checkPart(text, parts[i], settings, found[i], linesRead[i]);
+            for (CodeList &codes : found[i].codes)
+                codes.sortByHashPart();
         },
         reportProgress);
     return std::all_of(readAlike.begin(), readAlike.end(), [](char alike) { return alike; });
@@ -618,7 +629,7 @@ JoinedParts joinParts(std::vector<PartFindings> found, Findings &findings, Pictu
         findings.takeFrom(part.findings);
         pictures.addNamedIn(part.pictures);
         joined.fieldShapes.add(part.fieldShapes);
-        joined.codes.push_back(std::move(part.codes));
+        std::move(part.codes.begin(), part.codes.end(), std::back_inserter(joined.codes));
         joined.records += part.records;
     }
     return joined;
