@@ -243,7 +243,10 @@ TEST_P(TimeStampRuleOnALyingShare, IsFooled)
             [] { return QStringLiteral("busy"); });
     };
     InPlaceSaver saver(path, versions, pace());
-    EXPECT_GT(lookUpWhileSaving(path, byTimeStamps, saver).wrong, 0);
+    const Outcomes outcomes = lookUpWhileSaving(path, byTimeStamps, saver);
+    std::printf("%s, by time stamps: %d lookups, %d wrong\n", GetParam().name, outcomes.lookups,
+                outcomes.wrong);
+    EXPECT_GT(outcomes.wrong, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, TimeStampRuleOnALyingShare, testing::Values(shares[1], shares[4]));
