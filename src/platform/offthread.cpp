@@ -58,7 +58,7 @@ public:
     void readBegins()
     {
         if (readsWaiting_++ == 0)
-            busyPointer_.start();
+            busyPointerDelay_.start();
         hold();
     }
 
@@ -66,8 +66,8 @@ public:
     {
         if (--readsWaiting_ > 0)
             return;
-        busyPointer_.stop();
-        showBusy(false);
+        busyPointerDelay_.stop();
+        busyPointer_.show(false);
         if (held_.empty())
             release();
         else
@@ -91,9 +91,9 @@ private:
 
     HeldInput()
     {
-        busyPointer_.setSingleShot(true);
-        busyPointer_.setInterval(busyPointerDelayMs);
-        connect(&busyPointer_, &QTimer::timeout, this, [this] { showBusy(true); });
+        busyPointerDelay_.setSingleShot(true);
+        busyPointerDelay_.setInterval(busyPointerDelayMs);
+        connect(&busyPointerDelay_, &QTimer::timeout, this, [this] { busyPointer_.show(true); });
     }
 
     // The input goes on in its order; a read that a handler of it begins holds the rest again.
@@ -128,23 +128,12 @@ private:
         qApp->removeEventFilter(this);
     }
 
-    void showBusy(bool busy)
-    {
-        if (busy == showsBusy_)
-            return;
-        showsBusy_ = busy;
-        if (busy)
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    }
-
     int readsWaiting_ = 0;
     std::deque<Held> held_;
-    QTimer busyPointer_;
+    QTimer busyPointerDelay_;
     bool holding_ = false;
     bool givingOn_ = false;
-    bool showsBusy_ = false;
+    BusyPointer busyPointer_;
 };
 
 // The program's input waits while one read waits on the window thread.

@@ -86,11 +86,7 @@ ScanInput::ScanInput(QWidget *window, QLineEdit *field, qsizetype shortestCode,
     connect(field_, &QLineEdit::selectionChanged, this, &ScanInput::codeChanged);
 }
 
-ScanInput::~ScanInput()
-{
-    if (showsBusy_)
-        QApplication::restoreOverrideCursor();
-}
+ScanInput::~ScanInput() = default;
 
 bool ScanInput::eventFilter(QObject *watched, QEvent *event)
 {
@@ -359,13 +355,6 @@ void ScanInput::focusField()
 // An error box shows for itself that the till waits for the cashier.
 void ScanInput::showWhetherInputWaits()
 {
-    const bool busy =
-        state_ == State::CodeEnded || (state_ == State::Collecting && !waiting_.isEmpty());
-    if (busy == showsBusy_)
-        return;
-    showsBusy_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busyPointer_.show(state_ == State::CodeEnded ||
+                      (state_ == State::Collecting && !waiting_.isEmpty()));
 }

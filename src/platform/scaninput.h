@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/errorreport.h"
+#include "platform/userinput.h"
 
 #include <QList>
 #include <QObject>
@@ -122,5 +123,5 @@ private:
     bool delivering_ = false;
     bool taking_ = false;
     bool takingScheduled_ = false;
-    bool showsBusy_ = false;
+    BusyPointer busyPointer_;
 };

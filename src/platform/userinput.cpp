@@ -1,5 +1,7 @@
 #include "platform/userinput.h"
 
+#include <QApplication>
+
 bool isUserInput(QEvent::Type type)
 {
     switch (type) {
@@ -18,4 +20,15 @@ bool isUserInput(QEvent::Type type)
     case QEvent::Shortcut: return true;
     default: return false;
     }
+}
+
+void BusyPointer::show(bool busy)
+{
+    if (busy == shown_)
+        return;
+    shown_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
