@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -19,11 +20,17 @@ struct ReentryState {
     bool enteredAway = false;
 };
 
-// The till reads its files on one thread.
 ReentryState &reentryState()
 {
     static ReentryState state;
     return state;
+}
+
+// The files are read off the window thread, and a picture's read may run while a lookup's waits.
+std::mutex &reentryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::optional<struct stat> workingDirectoryState()
@@ -58,16 +65,19 @@ bool folderOutOfReachGives(int error)
 
 DataFolderReentry::DataFolderReentry(std::string path)
 {
+    const std::lock_guard lock(reentryMutex());
     reentryState() = {std::move(path), false};
 }
 
 DataFolderReentry::~DataFolderReentry()
 {
+    const std::lock_guard lock(reentryMutex());
     reentryState() = {};
 }
 
 Reentry reenterDataFolderAfter(int error, const std::string &path)
 {
+    const std::lock_guard lock(reentryMutex());
     ReentryState &state = reentryState();
     const std::string &folder = state.path;
     // A folder removed and made again at its path gives "no such file".
