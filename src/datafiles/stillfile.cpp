@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<std::uint64_t> unsettledReads{0};
+StillReadWaits waitsInForce;
 
 bool sameTime(const timespec &a, const timespec &b)
 {
@@ -191,10 +192,6 @@ bool textStoodStill(const std::string &path, const TextFile &file, const FileSta
         path, file.descriptor(), before,
         {file.bytesTaken(), file.endsWithLineEnd(), file.endsAtEndOfTextMark()});
 }
-
-namespace {
-StillReadWaits waitsInForce;
-} // namespace
 
 const StillReadWaits &stillReadWaits()
 {
