@@ -7,6 +7,7 @@
 #include "datafiles/cp1250.h"
 #include "datafiles/datafolder.h"
 #include "datafiles/error.h"
+#include "platform/errorreport.h"
 #include "platform/receipt.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -18,30 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-void buildWindowsOnce()
-{
-    static const bool built = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "fuzz_receipt_header";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-        // A program that made a plain QGuiApplication first (a picture test, say) cannot show
-        // widgets.
-        require(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr,
-                "the windows need a QApplication, and the process already has another kind");
-        setUpApplication();
-        // Never destroyed: the windows stay to the end of the process, as its application does.
-        static const ProgramWindows *const windows = new ProgramWindows;
-        Q_UNUSED(windows);
-        return true;
-    }();
-    (void)built;
-}
 
 // The data folder is the working directory while the header is filled, and only then.
 class InScratchDirectory {
@@ -59,6 +36,42 @@ public:
 private:
     char previous_[4096];
 };
+
+// The cashier window's timer looks at the cashier's picture while the header's read waits; the
+// scratch folder has none, and what the timer reports is not the header's: no box waits for a
+// cashier here.
+class ReportsOfOtherHandlersDropped : public ErrorReporter {
+public:
+    void report(const QString &) override {}
+};
+
+void buildWindowsOnce()
+{
+    static const bool built = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (QApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "fuzz_receipt_header";
+            static char *argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        // A program that made a plain QGuiApplication first (a picture test, say) cannot show
+        // widgets.
+        require(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr,
+                "the windows need a QApplication, and the process already has another kind");
+        setUpApplication();
+        setErrorReporter(std::make_unique<ReportsOfOtherHandlersDropped>());
+        // Never destroyed: the windows stay to the end of the process, as its application does.
+        // They are made in the scratch folder, which they then take for the data folder to enter
+        // again should it go.
+        const InScratchDirectory inDataFolder;
+        static const ProgramWindows *const windows = new ProgramWindows;
+        Q_UNUSED(windows);
+        return true;
+    }();
+    (void)built;
+}
 
 } // namespace
 

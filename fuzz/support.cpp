@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "datafiles/stillfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,14 @@ std::string_view bytesFrom(FuzzInput input, std::size_t offset)
 
 void writeWholeFile(const std::string &path, std::string_view bytes)
 {
+    // A file is written whole before it is read and never saved meanwhile: a text that stops
+    // mid-line, as most inputs do, is not waited for as a save would be.
+    static const bool shortened = [] {
+        shortenStillReadWaitsForTests(
+            {.textStill = std::chrono::milliseconds(1), .bound = std::chrono::milliseconds(5)});
+        return true;
+    }();
+    (void)shortened;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     require(fd >= 0, "cannot create " + path + ": " + std::strerror(errno));
     std::size_t written = 0;
