@@ -109,7 +109,8 @@ std::string recordText(int record, const std::string &price)
            std::to_string(record) + ".jpg";
 }
 
-// Two versions of the list differ in every price; `finalLineEnd` false saves it as Notepad does.
+// Two versions of the list differ in every price; `finalLineEnd` false saves it as some editors do,
+// without a line end after its last line.
 std::string listText(const std::string &price, bool finalLineEnd)
 {
     std::string text;
