@@ -10,6 +10,7 @@
 #include "datafiles/textfile.h"
 
 #include "inplacesaver.h"
+#include "lookupoutcomes.h"
 #include "tempfiles.h"
 
 #include <gtest/gtest.h>
@@ -119,43 +120,23 @@ std::string listText(const std::string &price, bool finalLineEnd)
     return finalLineEnd ? text + "\r\n" : text;
 }
 
-bool isWhole(const ProductRecord &record, int number, const std::string &price)
+ProductRecord recordOf(int record, const std::string &price)
 {
-    return record.name == "Rohl\xedk " + std::to_string(number) && record.price == price &&
-           record.picture == "p" + std::to_string(number) + ".jpg" && !record.cutByTextEnd;
+    return {"Rohl\xedk " + std::to_string(record), price, "p" + std::to_string(record) + ".jpg"};
 }
-
-struct Outcomes {
-    int lookups = 0;
-    int old = 0;
-    int changed = 0;
-    int busy = 0;
-    int wrong = 0;
-};
 
 // Lookups of the records around the stalled one and of the last, in a loop until the saver has
 // stalled in each of the record's four lines and saved once more.
 template <typename Lookup>
-Outcomes lookUpWhileSaving(const std::string &path, Lookup lookup, const InPlaceSaver &saver)
+LookupOutcomes lookUpWhileSaving(const std::string &path, Lookup lookup, const InPlaceSaver &saver)
 {
-    Outcomes outcomes;
-    while (saver.saves() < 5) {
+    LookupOutcomes outcomes;
+    std::vector<ProductRecord> found;
+    while (saver.saves() < 5)
         for (const int record :
-             {stalledRecord - 1, stalledRecord, stalledRecord + 1, listRecords - 1}) {
-            ++outcomes.lookups;
-            try {
-                const std::vector<ProductRecord> found = lookup(path, codeOf(record));
-                if (found.size() == 1 && isWhole(found[0], record, "3,90"))
-                    ++outcomes.old;
-                else if (found.size() == 1 && isWhole(found[0], record, "4,10"))
-                    ++outcomes.changed;
-                else
-                    ++outcomes.wrong;
-            } catch (const DataError &) {
-                ++outcomes.busy;
-            }
-        }
-    }
+             {stalledRecord - 1, stalledRecord, stalledRecord + 1, listRecords - 1})
+            outcomes.count([&] { return lookup(path, codeOf(record)); }, recordOf(record, "3,90"),
+                           recordOf(record, "4,10"), found);
     return outcomes;
 }
 
@@ -201,7 +182,7 @@ protected:
 TEST_P(ListOnALyingShare, EveryLookupGetsAWholeRecord)
 {
     InPlaceSaver saver(path, versions, pace());
-    const Outcomes outcomes = lookUpWhileSaving(path, findProductRecords, saver);
+    const LookupOutcomes outcomes = lookUpWhileSaving(path, findProductRecords, saver);
     std::printf("%s: %d lookups during %d saves: %d old, %d new, %d busy, %d wrong\n",
                 GetParam().name, outcomes.lookups, saver.saves(), outcomes.old, outcomes.changed,
                 outcomes.busy, outcomes.wrong);
@@ -244,7 +225,7 @@ TEST_P(TimeStampRuleOnALyingShare, IsFooled)
             [] { return QStringLiteral("busy"); });
     };
     InPlaceSaver saver(path, versions, pace());
-    const Outcomes outcomes = lookUpWhileSaving(path, byTimeStamps, saver);
+    const LookupOutcomes outcomes = lookUpWhileSaving(path, byTimeStamps, saver);
     std::printf("%s, by time stamps: %d lookups, %d wrong\n", GetParam().name, outcomes.lookups,
                 outcomes.wrong);
     EXPECT_GT(outcomes.wrong, 0);

@@ -7,6 +7,7 @@
 #include "errortext.h"
 #include "fixtures.h"
 #include "inplacesaver.h"
+#include "lookupoutcomes.h"
 #include "tempfiles.h"
 
 #include <gtest/gtest.h>
@@ -46,44 +47,24 @@ ProductRecord recordOf(const std::string &code, const std::string &price, const 
     return {"Rohl\xedk " + number, price, prefix + number + ".jpg"};
 }
 
-bool operator==(const ProductRecord &a, const ProductRecord &b)
-{
-    return a.name == b.name && a.price == b.price && a.picture == b.picture;
-}
-
 // Lookups in a loop for a while against a list saved in place again and again; counts what they
 // returned.
-struct Outcomes {
-    int lookups = 0;
-    int oldWhole = 0;
-    int newWhole = 0;
-    int busy = 0;
-    int wrong = 0;
-};
-
 template <typename Lookup>
-Outcomes lookUpWhileSaving(const std::string &path, Lookup lookup, Clock::duration duration,
-                           bool stopAtFirstWrong)
+LookupOutcomes lookUpWhileSaving(const std::string &path, Lookup lookup, Clock::duration duration,
+                                 bool stopAtFirstWrong)
 {
-    Outcomes outcomes;
+    LookupOutcomes outcomes;
     const auto end = Clock::now() + duration;
     while (Clock::now() < end && !(stopAtFirstWrong && outcomes.wrong > 0)) {
         for (const std::string &code : {middleCode, lastCode}) {
-            ++outcomes.lookups;
-            try {
-                const std::vector<ProductRecord> records = lookup(path, code);
-                if (records.size() == 1 && records[0] == recordOf(code, "3,90", "a"))
-                    ++outcomes.oldWhole;
-                else if (records.size() == 1 && records[0] == recordOf(code, "4,10", "b"))
-                    ++outcomes.newWhole;
-                else if (++outcomes.wrong == 1 && !stopAtFirstWrong)
-                    ADD_FAILURE() << code << ": " << records.size() << " records, the first "
-                                  << (records.empty() ? std::string("-")
-                                                      : records[0].name + "|" + records[0].price +
-                                                            "|" + records[0].picture);
-            } catch (const DataError &) {
-                ++outcomes.busy;
-            }
+            std::vector<ProductRecord> records;
+            if (!outcomes.count([&] { return lookup(path, code); }, recordOf(code, "3,90", "a"),
+                                recordOf(code, "4,10", "b"), records) &&
+                outcomes.wrong == 1 && !stopAtFirstWrong)
+                ADD_FAILURE() << code << ": " << records.size() << " records, the first "
+                              << (records.empty() ? std::string("-")
+                                                  : records[0].name + "|" + records[0].price + "|" +
+                                                        records[0].picture);
         }
     }
     return outcomes;
@@ -102,15 +83,15 @@ TEST_F(ProductListBeingSaved, EveryLookupGetsTheOldOrTheNewRecordWhole)
 {
     const std::uint64_t unsettledBefore = unsettledReadCount();
     InPlaceSaver saver(path, versions, {});
-    const Outcomes outcomes = lookUpWhileSaving(path, findProductRecords, 8s, false);
+    const LookupOutcomes outcomes = lookUpWhileSaving(path, findProductRecords, 8s, false);
     const std::uint64_t rereads = unsettledReadCount() - unsettledBefore;
     std::printf("%d lookups during %d saves: %d old, %d new, %d busy, %d wrong; %llu reads again\n",
-                outcomes.lookups, saver.saves(), outcomes.oldWhole, outcomes.newWhole,
-                outcomes.busy, outcomes.wrong, static_cast<unsigned long long>(rereads));
+                outcomes.lookups, saver.saves(), outcomes.old, outcomes.changed, outcomes.busy,
+                outcomes.wrong, static_cast<unsigned long long>(rereads));
     EXPECT_EQ(outcomes.wrong, 0);
     EXPECT_EQ(outcomes.busy, 0); // every save ends, and the list stands still between saves
-    EXPECT_GT(outcomes.oldWhole, 0);
-    EXPECT_GT(outcomes.newWhole, 0);
+    EXPECT_GT(outcomes.old, 0);
+    EXPECT_GT(outcomes.changed, 0);
     EXPECT_GT(rereads, 0u); // the saves did catch lookups in the middle
 }
 
